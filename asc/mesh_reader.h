@@ -1,0 +1,22 @@
+// The chosen object's vertex and face lines become records of its entry.
+#pragma once
+
+#include <string_view>
+
+#include "driver/settings.h"
+#include "mesh/mesh_store.h"
+
+namespace polyfold {
+
+enum class MeshReadResult {
+    complete,
+    vertices_cut_short,  // the file ended before the vertex end marker
+    faces_cut_short,     // the file ended before the face end marker
+};
+
+// Reads the vertices and faces of the first entry named `chosen_name` into
+// that entry, steered by its own ObjectLine, VertexCount and FaceCount.
+MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
+                         const ConversionSettings& settings);
+
+}  // namespace polyfold

@@ -1,0 +1,134 @@
+// The console layer: an 80-column text screen with a cursor, two intensities,
+// key and line input, and the memory read-out. It is the only code that knows
+// about terminals. A screen model in memory is the truth; a renderer turns
+// what changes in the model into terminal sequences, or into a plain
+// transcript when standard output is not a capable terminal.
+//
+// Characters are code page 437 bytes. Rows and columns count from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace polyfold {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kDefaultScreenRows = 25;
+inline constexpr int kLineLimit = 126;  // characters that read_line holds at most
+
+// read_key's result when the input has ended and no key can come.
+inline constexpr int kEndOfInput = -1;
+
+// The attribute a cell was written in. Text written before the first
+// highlight_off keeps the terminal's own starting attribute.
+enum class Attr : std::uint8_t { start, normal, high };
+
+struct Cell {
+    unsigned char ch = ' ';
+    Attr attr = Attr::start;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+    int rows = kDefaultScreenRows;
+    std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+    int col = 1;
+    int row = 1;
+    bool highlight = false;      // the intensity flag
+    bool highlight_off_seen = false;
+};
+
+enum class Renderer {
+    model_only,  // tests: the model alone, nothing written anywhere
+    terminal,    // ANSI sequences, only what changed
+    transcript,  // plain lines for logs and pipes
+};
+
+struct Console {
+    Screen screen;
+    Renderer renderer = Renderer::model_only;
+
+    // Output: bytes wait here until flush. They go to `out_fd`, or are
+    // appended to `captured` when out_fd is -1 (tests).
+    std::string pending;
+    std::string captured;
+    int out_fd = -1;
+
+    // Terminal renderer: where the real cursor is and which intensity the
+    // terminal uses now. term_row 0 means "unknown".
+    int term_col = 1;
+    int term_row = 0;
+    Attr term_attr = Attr::start;
+
+    // Transcript renderer: the column of the next character on the current
+    // transcript line and the screen row that line belongs to.
+    int script_col = 1;
+    int script_row = 1;
+    int quiet = 0;  // > 0 while a gauge redraw or an echo is kept out of the transcript
+
+    // The position behind the last text of the dialogue (not the gauge):
+    // where a runtime error report or an interrupt goes.
+    int flow_col = 1;
+    int flow_row = 1;
+
+    // Input: from `in_fd`, or from `scripted_input` when in_fd is -1 (tests).
+    int in_fd = -1;
+    bool in_is_terminal = false;
+    std::string scripted_input;
+    std::size_t scripted_pos = 0;
+    std::vector<int> key_queue;     // keys decoded but not yet returned
+    std::string byte_pushback;      // bytes read ahead but not yet decoded
+    bool input_ended = false;
+};
+
+// Sets up `console` for the process's standard input and output: a terminal
+// renderer when stdout is a terminal of at least 80 columns, the transcript
+// otherwise. Installs the signal handling that restores the terminal.
+void open_standard_console(Console& console);
+
+// Sets up a console for tests: the given renderer, screen height and input
+// bytes; output is captured in console.captured.
+void open_test_console(Console& console, Renderer renderer, int rows, std::string input);
+
+// Restores the terminal's modes and flushes; safe to call more than once.
+void close_console(Console& console);
+
+void clear_screen(Console& console);
+void goto_xy(Console& console, int col, int row);  // outside the screen: ignored
+int cursor_row(const Console& console);
+void write_text(Console& console, std::string_view text);
+void write_char(Console& console, unsigned char ch);
+void write_number(Console& console, std::int64_t value);
+void line_end(Console& console);
+void highlight_on(Console& console);
+void highlight_off(Console& console);
+
+// One key without echo: a CP437 character, or 0 followed on the next call by
+// a PC scan code for cursor and function keys, or kEndOfInput.
+int read_key(Console& console);
+
+// One line with echo and editing (Backspace, Esc, Enter). At the end of
+// input the line ends as Enter would.
+std::string read_line(Console& console);
+
+// The memory read-out at column 19 of row 8, leaving the cursor behind it.
+void draw_memory_gauge(Console& console, std::int64_t free_kb);
+
+// Sends what is pending to the terminal or the transcript.
+void flush(Console& console);
+
+// Moves the cursor back to the end of the dialogue's last text, undoing the
+// gauge's move, so that a message can follow the open progress line.
+void return_to_flow(Console& console);
+
+// Moves the cursor to the start of the line below everything the run has
+// written (for the runtime error report) and flushes.
+void move_below_output(Console& console);
+
+// Screen model queries, for tests and the renderers.
+const Cell& cell_at(const Screen& screen, int col, int row);
+std::string row_text(const Screen& screen, int row);  // trailing blanks removed
+
+}  // namespace polyfold

@@ -1,0 +1,25 @@
+#include "console/interrupt.h"
+
+#include "console/runtime_error.h"
+
+namespace polyfold {
+
+volatile std::sig_atomic_t interrupt_pending = 0;
+
+namespace {
+void (*registered_action)() = nullptr;
+}
+
+void set_interrupt_action(void (*action)()) { registered_action = action; }
+
+void poll_interrupt() {
+    if (interrupt_pending == 0) {
+        return;
+    }
+    if (registered_action != nullptr) {
+        registered_action();
+    }
+    throw RuntimeError{kStatusInterrupted, "interrupted", false};
+}
+
+}  // namespace polyfold

@@ -1,0 +1,19 @@
+#include "console/runtime_error.h"
+
+#include <cstring>
+
+namespace polyfold {
+
+void throw_os_error(int err, const std::string& what) {
+    std::string text = std::strerror(err);
+    if (!what.empty()) {
+        text += " (" + what + ")";
+    }
+    throw RuntimeError{err, text, true};
+}
+
+void throw_out_of_memory() {
+    throw RuntimeError{kStatusOutOfMemory, "out of memory for a record", true};
+}
+
+}  // namespace polyfold

@@ -1,0 +1,28 @@
+// The one exception of the program: an unexpected I/O or memory failure that
+// ends the run with a numeric status. User-level failures are return values;
+// only this travels up to main, which prints the report and exits with it.
+#pragma once
+
+#include <string>
+
+namespace polyfold {
+
+// Exit statuses that are not an operating-system error number.
+inline constexpr int kStatusShortWrite = 101;   // a write stored fewer bytes than it was given
+inline constexpr int kStatusOutOfMemory = 203;  // no memory left for a record
+inline constexpr int kStatusInterrupted = 255;  // the user pressed Ctrl-C
+
+struct RuntimeError {
+    int status = 0;
+    std::string description;  // the text behind "Runtime error N: "
+    bool report = true;       // false when the console has already said all (Ctrl-C)
+};
+
+// Throws a RuntimeError for the operating system's error number `err`,
+// described by strerror and the `what` of the failed operation.
+[[noreturn]] void throw_os_error(int err, const std::string& what);
+
+// Throws the out-of-memory RuntimeError (status 203).
+[[noreturn]] void throw_out_of_memory();
+
+}  // namespace polyfold

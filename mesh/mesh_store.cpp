@@ -1,0 +1,166 @@
+#include "mesh/mesh_store.h"
+
+#include <new>
+
+#include "console/runtime_error.h"
+
+namespace polyfold {
+
+namespace {
+
+// Allocates one record on its own: accounted in the meter first, so that the
+// read-out drawn right after already shows it. Any allocation failure, of the
+// record or of its index slot, ends the run with status 203.
+template <typename Record>
+Record* allocate_record(ObjectDirectory& dir) {
+    if (dir.meter != nullptr) {
+        meter_take(*dir.meter, sizeof(Record));
+    }
+    Record* record = new (std::nothrow) Record{};
+    if (record == nullptr) {
+        throw_out_of_memory();
+    }
+    return record;
+}
+
+template <typename Record>
+void release_record(ObjectDirectory& dir, Record* record) {
+    delete record;
+    if (dir.meter != nullptr) {
+        meter_give(*dir.meter, sizeof(Record));
+    }
+}
+
+void redraw(ObjectDirectory& dir) {
+    if (dir.on_change) {
+        dir.on_change();
+    }
+}
+
+template <typename Record>
+void reserve_slot(std::vector<Record*>& index) {
+    try {
+        if (index.size() == index.capacity()) {
+            index.reserve(index.empty() ? 64 : index.size() * 2);
+        }
+    } catch (const std::bad_alloc&) {
+        throw_out_of_memory();
+    }
+}
+
+// Wrapping 32-bit addition: a sum of many normals may leave the 32-bit range,
+// which must not be undefined behaviour.
+std::int32_t add32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
+                          std::uint64_t offset) {
+    ObjectEntry* entry = allocate_record<ObjectEntry>(dir);
+    redraw(dir);
+    try {
+        entry->Name.assign(name);
+    } catch (const std::bad_alloc&) {
+        throw_out_of_memory();
+    }
+    entry->ObjectLine = line;
+    entry->line_offset = offset;
+    entry->CreateNormals = false;
+    if (dir.first == nullptr) {
+        dir.first = entry;
+    } else {
+        dir.last->next = entry;
+    }
+    dir.last = entry;
+    return *entry;
+}
+
+void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
+                   std::int32_t z) {
+    reserve_slot(entry.vertex_index);
+    VertexRecord* v = allocate_record<VertexRecord>(dir);
+    redraw(dir);
+    v->x = x;
+    v->y = y;
+    v->z = z;
+    if (entry.first_vertex == nullptr) {
+        entry.first_vertex = v;
+    } else {
+        entry.last_vertex->next = v;
+    }
+    entry.last_vertex = v;
+    entry.vertex_index.push_back(v);
+}
+
+void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
+                 std::int32_t c) {
+    reserve_slot(entry.face_index);
+    FaceRecord* f = allocate_record<FaceRecord>(dir);
+    redraw(dir);
+    f->a = a;
+    f->b = b;
+    f->c = c;
+    if (entry.first_face == nullptr) {
+        entry.first_face = f;
+    } else {
+        entry.last_face->next = f;
+    }
+    entry.last_face = f;
+    entry.face_index.push_back(f);
+}
+
+std::int32_t vertex_total(const ObjectEntry& entry) {
+    return static_cast<std::int32_t>(entry.vertex_index.size());
+}
+
+std::int32_t face_total(const ObjectEntry& entry) {
+    return static_cast<std::int32_t>(entry.face_index.size());
+}
+
+Vec3 vertex_at(const ObjectEntry& entry, std::int32_t index) {
+    const VertexRecord* v = entry.vertex_index.at(static_cast<std::size_t>(index));
+    return {v->x, v->y, v->z};
+}
+
+void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 n) {
+    VertexRecord* v = entry.vertex_index.at(static_cast<std::size_t>(index));
+    v->nx = add32(v->nx, n.x);
+    v->ny = add32(v->ny, n.y);
+    v->nz = add32(v->nz, n.z);
+}
+
+ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name) {
+    for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        if (e->Name == name) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void release_all(ObjectDirectory& dir) {
+    ObjectEntry* entry = dir.first;
+    while (entry != nullptr) {
+        for (VertexRecord* v = entry->first_vertex; v != nullptr;) {
+            VertexRecord* next = v->next;
+            release_record(dir, v);
+            redraw(dir);
+            v = next;
+        }
+        for (FaceRecord* f = entry->first_face; f != nullptr;) {
+            FaceRecord* next = f->next;
+            release_record(dir, f);
+            redraw(dir);
+            f = next;
+        }
+        ObjectEntry* next = entry->next;
+        release_record(dir, entry);
+        entry = next;
+    }
+    dir.first = nullptr;
+    dir.last = nullptr;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,90 @@
+// The mesh store: the directory of objects found in the scene and, for the
+// chosen object, its vertex and face records. Every record is allocated on
+// its own and lives until release_all; every allocation, and every release of
+// a vertex or face record, redraws the memory read-out through the
+// directory's hook. An index kept beside each list reaches a record by its
+// 0-based position in constant time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory.h"
+
+namespace polyfold {
+
+struct Vec3 {
+    std::int32_t x = 0, y = 0, z = 0;
+    bool operator==(const Vec3&) const = default;
+};
+
+struct VertexRecord {
+    std::int32_t x = 0, y = 0, z = 0;
+    std::int32_t nx = 0, ny = 0, nz = 0;  // normal; the running face sum while normals are made
+    VertexRecord* next = nullptr;
+};
+
+struct FaceRecord {
+    std::int32_t a = 0, b = 0, c = 0;  // 0-based vertex positions
+    std::int32_t nx = 0, ny = 0, nz = 0;
+    FaceRecord* next = nullptr;
+};
+
+struct ObjectEntry {
+    VertexRecord* last_vertex = nullptr;
+    VertexRecord* first_vertex = nullptr;
+    FaceRecord* last_face = nullptr;
+    FaceRecord* first_face = nullptr;
+    std::string Name;
+    std::int32_t ObjectLine = 0;      // 1-based line number of the Tri-mesh line
+    std::uint16_t VertexCount = 0;    // declared on the Tri-mesh line
+    std::uint16_t FaceCount = 0;
+    ObjectEntry* next = nullptr;
+    bool CreateNormals = false;
+
+    std::uint64_t line_offset = 0;    // byte offset of the Tri-mesh line, to go straight there
+    std::vector<VertexRecord*> vertex_index;
+    std::vector<FaceRecord*> face_index;
+};
+
+struct ObjectDirectory {
+    ObjectEntry* first = nullptr;
+    ObjectEntry* last = nullptr;
+
+    MemoryMeter* meter = nullptr;      // accounts for every record; none in some tests
+    std::function<void()> on_change;   // redraws the memory read-out
+};
+
+// Allocates an entry, redraws the gauge, fills it and links it at the end.
+ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
+                          std::uint64_t offset);
+
+// Allocates a vertex (or face) record, redraws the gauge, and links it at the
+// end of the entry's list.
+void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
+                   std::int32_t z);
+void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
+                 std::int32_t c);
+
+// Number of vertex (face) records in the entry's list.
+std::int32_t vertex_total(const ObjectEntry& entry);
+std::int32_t face_total(const ObjectEntry& entry);
+
+// Position of the vertex at a 0-based index; the index must name a vertex.
+Vec3 vertex_at(const ObjectEntry& entry, std::int32_t index);
+
+// Adds `v` to the normal of the vertex at a 0-based index (32-bit additions
+// that wrap rather than overflow); the index must name a vertex.
+void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 v);
+
+// The first entry whose name equals `name` exactly, or null.
+ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name);
+
+// Releases every record in directory order: each entry's vertices, then its
+// faces (a gauge redraw after each), then the entry itself (no redraw).
+void release_all(ObjectDirectory& dir);
+
+}  // namespace polyfold

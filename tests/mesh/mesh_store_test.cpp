@@ -1,0 +1,133 @@
+#include "mesh/mesh_store.h"
+
+#include <gtest/gtest.h>
+
+#include "console/runtime_error.h"
+
+namespace polyfold {
+namespace {
+
+// A directory whose gauge hook counts redraws and whose meter starts with
+// `available` bytes.
+struct CountingStore {
+    MemoryMeter meter;
+    ObjectDirectory dir;
+    int redraws = 0;
+    explicit CountingStore(std::int64_t available = 1 << 30) {
+        meter.available_at_start = available;
+        dir.meter = &meter;
+        dir.on_change = [this] { ++redraws; };
+    }
+    ~CountingStore() { release_all(dir); }
+};
+
+TEST(MeshStore, ListsKeepOrderAndPositionsReachRecords) {
+    CountingStore s;
+    ObjectEntry& e = append_entry(s.dir, "Box01", 4, 100);
+    append_vertex(s.dir, e, 1, 2, 3);
+    append_vertex(s.dir, e, 4, 5, 6);
+    append_vertex(s.dir, e, 7, 8, 9);
+    EXPECT_EQ(s.redraws, 4);
+    EXPECT_EQ(e.first_vertex->x, 1);
+    EXPECT_EQ(e.last_vertex->x, 7);
+    EXPECT_EQ(e.last_vertex->next, nullptr);
+    EXPECT_EQ(vertex_at(e, 0), (Vec3{1, 2, 3}));
+    EXPECT_EQ(vertex_at(e, 2), (Vec3{7, 8, 9}));
+    EXPECT_EQ(vertex_total(e), 3);
+
+    append_face(s.dir, e, 0, 1, 2);
+    EXPECT_EQ(e.first_face, e.last_face);
+    EXPECT_EQ((Vec3{e.first_face->nx, e.first_face->ny, e.first_face->nz}), (Vec3{}));
+
+    add_to_vertex_normal(e, 1, {1, 2, 3});
+    add_to_vertex_normal(e, 1, {-1, 0, 5});
+    const VertexRecord* v1 = e.vertex_index[1];
+    EXPECT_EQ((Vec3{v1->nx, v1->ny, v1->nz}), (Vec3{0, 2, 8}));
+    EXPECT_EQ((Vec3{e.first_vertex->nx, e.first_vertex->ny, e.first_vertex->nz}), (Vec3{}));
+    EXPECT_EQ((Vec3{v1->x, v1->y, v1->z}), (Vec3{4, 5, 6}));
+}
+
+TEST(MeshStore, SingleVertexAtIndexZero) {
+    CountingStore s;
+    ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
+    append_vertex(s.dir, e, -5, 6, -7);
+    EXPECT_EQ(vertex_at(e, 0), (Vec3{-5, 6, -7}));
+    EXPECT_EQ(e.first_vertex, e.last_vertex);
+}
+
+TEST(MeshStore, FindEntryMatchesExactlyAndTakesTheFirst) {
+    CountingStore s;
+    ObjectEntry& a = append_entry(s.dir, "Box01", 4, 0);
+    append_entry(s.dir, "Sphere", 40, 0);
+    append_entry(s.dir, "Box01", 80, 0);
+    EXPECT_EQ(find_entry(s.dir, "Box01"), &a);
+    EXPECT_EQ(find_entry(s.dir, "box01"), nullptr);
+    EXPECT_EQ(find_entry(s.dir, "Box01 "), nullptr);
+    EXPECT_EQ(find_entry(s.dir, ""), nullptr);
+}
+
+TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
+    CountingStore s;
+    ObjectEntry* chosen = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        ObjectEntry& e = append_entry(s.dir, "Obj" + std::to_string(i), i * 10 + 4, 0);
+        if (i == 2) {
+            chosen = &e;
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        append_vertex(s.dir, *chosen, i, i, i);
+    }
+    for (int i = 0; i < 12; ++i) {
+        append_face(s.dir, *chosen, 0, 1, 2);
+    }
+    EXPECT_EQ(s.redraws, 25);
+    const std::int64_t held = s.meter.held;
+    EXPECT_EQ(held, static_cast<std::int64_t>(5 * sizeof(ObjectEntry) + 8 * sizeof(VertexRecord) +
+                                              12 * sizeof(FaceRecord)));
+    s.redraws = 0;
+    release_all(s.dir);
+    EXPECT_EQ(s.redraws, 20);
+    EXPECT_EQ(s.meter.held, 0);
+    EXPECT_EQ(s.dir.first, nullptr);
+}
+
+TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
+    CountingStore s;
+    append_entry(s.dir, "A", 2, 0);
+    append_entry(s.dir, "B", 9, 0);
+    s.redraws = 0;
+    release_all(s.dir);
+    EXPECT_EQ(s.redraws, 0);
+}
+
+TEST(MeshStore, FreeMemoryFallsAndRisesWithRecords) {
+    CountingStore s(10 * 1024 * 1024);
+    const std::int64_t before = free_memory_kb(s.meter);
+    ObjectEntry& e = append_entry(s.dir, "Big", 2, 0);
+    for (int i = 0; i < 1000; ++i) {
+        append_vertex(s.dir, e, i, i, i);
+    }
+    EXPECT_LT(free_memory_kb(s.meter), before);
+    release_all(s.dir);
+    EXPECT_EQ(free_memory_kb(s.meter), before);
+}
+
+TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
+    CountingStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
+    ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);
+    append_vertex(s.dir, e, 1, 1, 1);
+    append_vertex(s.dir, e, 2, 2, 2);
+    const int redraws = s.redraws;
+    try {
+        append_vertex(s.dir, e, 3, 3, 3);
+        FAIL() << "a third vertex should not fit";
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.status, 203);
+    }
+    EXPECT_EQ(s.redraws, redraws);
+    EXPECT_EQ(vertex_total(e), 2);
+}
+
+}  // namespace
+}  // namespace polyfold
