@@ -36,7 +36,7 @@ struct Screen {
     std::vector<Cell> cells;  // rows * kScreenColumns, row-major
     int col = 1;
     int row = 1;
-    bool highlight = false;      // the intensity flag
+    bool highlight = false;  // the intensity flag
     bool highlight_off_seen = false;
 };
 
@@ -67,6 +67,7 @@ struct Console {
     int script_col = 1;
     int script_row = 1;
     int quiet = 0;  // > 0 while a gauge redraw or an echo is kept out of the transcript
+    bool in_gauge = false;
 
     // The position behind the last text of the dialogue (not the gauge):
     // where a runtime error report or an interrupt goes.
@@ -78,8 +79,8 @@ struct Console {
     bool in_is_terminal = false;
     std::string scripted_input;
     std::size_t scripted_pos = 0;
-    std::vector<int> key_queue;     // keys decoded but not yet returned
-    std::string byte_pushback;      // bytes read ahead but not yet decoded
+    std::vector<int> key_queue;  // keys decoded but not yet returned
+    std::string byte_pushback;   // bytes read ahead but not yet decoded
     bool input_ended = false;
 };
 

@@ -10,7 +10,9 @@ namespace {
 void (*registered_action)() = nullptr;
 }
 
-void set_interrupt_action(void (*action)()) { registered_action = action; }
+void set_interrupt_action(void (*action)()) {
+    registered_action = action;
+}
 
 void poll_interrupt() {
     if (interrupt_pending == 0) {

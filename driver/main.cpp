@@ -1,1 +1,60 @@
-int main() { return 0; }
+// polyfold: converts one Tri-mesh object of a 3D Studio ASCII scene into a
+// .qmx mesh file. main only sets up the console and turns the one exception
+// of the program into its report and exit status.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "console/console.h"
+#include "console/memory.h"
+#include "console/runtime_error.h"
+#include "driver/run.h"
+
+namespace {
+
+// --help and --version, when alone, print on standard output and clear nothing.
+bool answer_info_option(const char* arg) {
+    if (std::strcmp(arg, "--version") == 0) {
+        std::printf("polyfold %s\n", POLYFOLD_VERSION_TEXT);
+        return true;
+    }
+    if (std::strcmp(arg, "--help") == 0) {
+        polyfold::Console console;
+        polyfold::open_test_console(console, polyfold::Renderer::transcript,
+                                    polyfold::kDefaultScreenRows, "");
+        console.out_fd = STDOUT_FILENO;
+        polyfold::write_usage_lines(console);
+        polyfold::flush(console);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && answer_info_option(argv[1])) {
+        return 0;
+    }
+    const std::int64_t available = polyfold::system_available_bytes();
+    polyfold::Console console;
+    polyfold::open_standard_console(console);
+    int status = 0;
+    try {
+        try {
+            status = polyfold::run_conversion(console, argc - 1, argv + 1, available);
+        } catch (const std::bad_alloc&) {
+            polyfold::throw_out_of_memory();
+        }
+    } catch (const polyfold::RuntimeError& error) {
+        if (error.report) {
+            polyfold::move_below_output(console);
+            std::fprintf(stderr, "Runtime error %d: %s\n", error.status, error.description.c_str());
+        }
+        status = error.status;
+    }
+    polyfold::close_console(console);
+    return status;
+}

@@ -9,11 +9,11 @@
 namespace polyfold {
 
 struct ConversionSettings {
-    std::string file_name;           // the input file as typed; later the output base name
-    std::int16_t normal_size = 256;  // length of the normals
-    std::int32_t eye_distance = 256; // carried into the file header for the renderer
-    std::int32_t z_offset = 512;     // carried into the file header for the renderer
-    std::int16_t scale = 1;          // coordinates are divided by it
+    std::string file_name;            // the input file as typed; later the output base name
+    std::int16_t normal_size = 256;   // length of the normals
+    std::int32_t eye_distance = 256;  // carried into the file header for the renderer
+    std::int32_t z_offset = 512;      // carried into the file header for the renderer
+    std::int16_t scale = 1;           // coordinates are divided by it
 };
 
 // Converts one numeric argument: leading blanks, an optional sign, then

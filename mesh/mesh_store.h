@@ -39,13 +39,13 @@ struct ObjectEntry {
     FaceRecord* last_face = nullptr;
     FaceRecord* first_face = nullptr;
     std::string Name;
-    std::int32_t ObjectLine = 0;      // 1-based line number of the Tri-mesh line
-    std::uint16_t VertexCount = 0;    // declared on the Tri-mesh line
+    std::int32_t ObjectLine = 0;    // 1-based line number of the Tri-mesh line
+    std::uint16_t VertexCount = 0;  // declared on the Tri-mesh line
     std::uint16_t FaceCount = 0;
     ObjectEntry* next = nullptr;
     bool CreateNormals = false;
 
-    std::uint64_t line_offset = 0;    // byte offset of the Tri-mesh line, to go straight there
+    std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
     std::vector<VertexRecord*> vertex_index;
     std::vector<FaceRecord*> face_index;
 };
@@ -54,8 +54,8 @@ struct ObjectDirectory {
     ObjectEntry* first = nullptr;
     ObjectEntry* last = nullptr;
 
-    MemoryMeter* meter = nullptr;      // accounts for every record; none in some tests
-    std::function<void()> on_change;   // redraws the memory read-out
+    MemoryMeter* meter = nullptr;     // accounts for every record; none in some tests
+    std::function<void()> on_change;  // redraws the memory read-out
 };
 
 // Allocates an entry, redraws the gauge, fills it and links it at the end.

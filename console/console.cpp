@@ -1,0 +1,750 @@
+#include "console/console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/interrupt.h"
+
+namespace polyfold {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Terminal modes. They live outside the Console record because the signal
+// handlers must reach them; everything here is async-signal-safe to use.
+
+struct termios saved_modes;
+volatile std::sig_atomic_t have_saved_modes = 0;
+volatile std::sig_atomic_t raw_active = 0;
+volatile std::sig_atomic_t resumed = 0;  // set after a suspend and resume
+int terminal_fd = -1;
+Console* active_console = nullptr;
+
+constexpr int kEscTimeoutMs = 50;  // a lone Esc is told from a sequence by this pause
+
+void enter_raw() {
+    if (have_saved_modes == 0 || raw_active != 0) {
+        return;
+    }
+    struct termios raw = saved_modes;
+    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);         // keys one by one, no echo
+    raw.c_iflag &= ~(ICRNL | IXON | INPCK | ISTRIP);  // Enter arrives as CR; Ctrl-S/Q as keys
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // ISIG stays on, so Ctrl-C and Ctrl-Z keep their meaning; TCSANOW keeps typeahead.
+    if (tcsetattr(terminal_fd, TCSANOW, &raw) == 0) {
+        raw_active = 1;
+    }
+}
+
+void leave_raw() {
+    if (raw_active != 0) {
+        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+        raw_active = 0;
+    }
+}
+
+void on_terminate(int sig) {
+    leave_raw();
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void on_interrupt(int) {
+    interrupt_pending = 1;
+}
+
+void on_suspend(int) {
+    const int was_raw = raw_active;
+    leave_raw();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);  // stops here until continued
+    struct sigaction action {};
+    action.sa_handler = on_suspend;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    if (was_raw != 0) {
+        enter_raw();
+    }
+    resumed = 1;
+}
+
+void install_signal_handlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the flag is seen
+    action.sa_handler = on_interrupt;
+    sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = on_terminate;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGQUIT, &action, nullptr);
+    action.sa_handler = on_suspend;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+void restore_at_exit() {
+    leave_raw();
+}
+
+// ---------------------------------------------------------------------------
+// The screen model.
+
+Cell& cell_ref(Screen& s, int col, int row) {
+    return s.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1))];
+}
+
+Attr current_attr(const Screen& s) {
+    if (s.highlight) {
+        return Attr::high;
+    }
+    return s.highlight_off_seen ? Attr::normal : Attr::start;
+}
+
+void scroll_model(Screen& s) {
+    const auto width = static_cast<std::size_t>(kScreenColumns);
+    s.cells.erase(s.cells.begin(), s.cells.begin() + static_cast<std::ptrdiff_t>(width));
+    s.cells.resize(s.cells.size() + width, Cell{' ', current_attr(s)});
+}
+
+// ---------------------------------------------------------------------------
+// Terminal renderer: the real cursor and intensity follow the model lazily,
+// so only cells that change cost bytes.
+
+void term_append_number(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+void term_move(Console& c, int col, int row) {
+    if (c.term_row == row && c.term_col == col) {
+        return;
+    }
+    if (c.term_row == row && col == 1) {
+        c.pending += '\r';
+    } else if (c.term_row != 0 && row == c.term_row + 1 && col == 1) {
+        c.pending += "\r\n";
+    } else {
+        c.pending += "\x1b[";
+        term_append_number(c.pending, row);
+        c.pending += ';';
+        term_append_number(c.pending, col);
+        c.pending += 'H';
+    }
+    c.term_col = col;
+    c.term_row = row;
+}
+
+void term_set_attr(Console& c, Attr attr) {
+    if (c.term_attr == attr) {
+        return;
+    }
+    switch (attr) {
+        case Attr::high:
+            c.pending += "\x1b[1m";
+            break;
+        case Attr::normal:
+            c.pending += "\x1b[22m";
+            break;
+        case Attr::start:
+            c.pending += "\x1b[0m";
+            break;
+    }
+    c.term_attr = attr;
+}
+
+void term_scroll(Console& c) {
+    term_move(c, 1, c.screen.rows);
+    c.pending += '\n';
+    c.term_col = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Transcript renderer: plain text, one output line per screen line.
+
+bool script_on(const Console& c) {
+    return c.renderer == Renderer::transcript && c.quiet == 0;
+}
+
+void script_put(Console& c, unsigned char ch) {
+    append_glyph_utf8(c.pending, ch);
+    if (++c.script_col > kScreenColumns) {
+        c.pending += '\n';
+        c.script_col = 1;
+    }
+}
+
+void script_line_end(Console& c) {
+    c.pending += '\n';
+    c.script_col = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Model operations with their rendering.
+
+void note_flow(Console& c) {
+    if (!c.in_gauge) {
+        c.flow_col = c.screen.col;
+        c.flow_row = c.screen.row;
+    }
+    if (script_on(c)) {
+        c.script_row = c.screen.row;
+    }
+}
+
+void advance_row(Console& c) {
+    Screen& s = c.screen;
+    s.col = 1;
+    if (s.row < s.rows) {
+        ++s.row;
+        return;
+    }
+    scroll_model(s);
+    if (c.renderer == Renderer::terminal) {
+        term_scroll(c);
+    }
+}
+
+void put_char(Console& c, unsigned char ch) {
+    Screen& s = c.screen;
+    const Cell next{ch, current_attr(s)};
+    Cell& target = cell_ref(s, s.col, s.row);
+    if (c.renderer == Renderer::terminal && !(target == next)) {
+        term_move(c, s.col, s.row);
+        term_set_attr(c, next.attr);
+        append_glyph_utf8(c.pending, ch);
+        c.term_col = s.col + 1;  // 81: the terminal's wrap is pending
+    }
+    target = next;
+    if (script_on(c)) {
+        script_put(c, ch);
+    }
+    if (s.col == kScreenColumns) {
+        advance_row(c);
+    } else {
+        ++s.col;
+    }
+}
+
+void write_out(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the console is gone; nothing sensible is left to tell it
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Redraws the whole terminal from the model, after a suspend and resume.
+void repaint(Console& c) {
+    if (c.renderer != Renderer::terminal) {
+        return;
+    }
+    c.pending += "\x1b[0m\x1b[H\x1b[2J";
+    c.term_attr = Attr::start;
+    c.term_col = 1;
+    c.term_row = 1;
+    const Screen& s = c.screen;
+    for (int row = 1; row <= s.rows; ++row) {
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            const Cell& cell = cell_at(s, col, row);
+            if (cell.ch == ' ' && cell.attr != Attr::high) {
+                continue;
+            }
+            term_move(c, col, row);
+            term_set_attr(c, cell.attr);
+            append_glyph_utf8(c.pending, cell.ch);
+            c.term_col = col + 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Input.
+
+constexpr int kTimedOut = -2;
+
+// One byte of input: a byte, kEndOfInput, or kTimedOut when `timeout_ms` is
+// not negative and nothing came in time.
+int read_byte(Console& c, int timeout_ms) {
+    if (!c.byte_pushback.empty()) {
+        const auto b = static_cast<unsigned char>(c.byte_pushback.front());
+        c.byte_pushback.erase(0, 1);
+        return b;
+    }
+    if (c.in_fd < 0) {
+        if (c.scripted_pos < c.scripted_input.size()) {
+            return static_cast<unsigned char>(c.scripted_input[c.scripted_pos++]);
+        }
+        return kEndOfInput;
+    }
+    for (;;) {
+        if (timeout_ms >= 0) {
+            struct pollfd p {
+                c.in_fd, POLLIN, 0
+            };
+            const int ready = ::poll(&p, 1, timeout_ms);
+            if (ready == 0) {
+                return kTimedOut;
+            }
+            if (ready < 0 && errno == EINTR) {
+                poll_interrupt();
+                continue;
+            }
+        }
+        unsigned char b = 0;
+        const ssize_t n = ::read(c.in_fd, &b, 1);
+        if (n == 1) {
+            return b;
+        }
+        if (n < 0 && errno == EINTR) {
+            poll_interrupt();
+            if (resumed != 0) {
+                resumed = 0;
+                repaint(c);
+                flush(c);
+            }
+            continue;
+        }
+        return kEndOfInput;  // end of file, or an input that can no longer be read
+    }
+}
+
+int follow_timeout(const Console& c) {
+    return c.in_is_terminal ? kEscTimeoutMs : -1;
+}
+
+int scan_code_for_tilde(int param) {
+    switch (param) {
+        case 1:
+        case 7:
+            return 71;  // Home
+        case 2:
+            return 82;  // Ins
+        case 3:
+            return 83;  // Del
+        case 4:
+        case 8:
+            return 79;  // End
+        case 5:
+            return 73;  // PgUp
+        case 6:
+            return 81;  // PgDn
+        case 11:
+            return 59;  // F1
+        case 12:
+            return 60;
+        case 13:
+            return 61;
+        case 14:
+            return 62;
+        case 15:
+            return 63;  // F5
+        case 17:
+            return 64;
+        case 18:
+            return 65;
+        case 19:
+            return 66;
+        case 20:
+            return 67;
+        case 21:
+            return 68;  // F10
+        case 23:
+            return 133;  // F11
+        case 24:
+            return 134;  // F12
+        default:
+            return 0;
+    }
+}
+
+int scan_code_for_final(int final_byte) {
+    switch (final_byte) {
+        case 'A':
+            return 72;  // Up
+        case 'B':
+            return 80;  // Down
+        case 'C':
+            return 77;  // Right
+        case 'D':
+            return 75;  // Left
+        case 'H':
+            return 71;  // Home
+        case 'F':
+            return 79;  // End
+        case 'P':
+            return 59;  // F1
+        case 'Q':
+            return 60;
+        case 'R':
+            return 61;
+        case 'S':
+            return 62;  // F4
+        default:
+            return 0;
+    }
+}
+
+// Reads the rest of an escape sequence whose introducer ("[" or "O") has been
+// read; returns its scan code, or 0 for a sequence that means no key.
+int decode_sequence(Console& c, int introducer) {
+    const int timeout = follow_timeout(c);
+    int b = read_byte(c, timeout);
+    if (b < 0) {
+        return 0;
+    }
+    if (introducer == 'O') {
+        return scan_code_for_final(b);
+    }
+    if (b == '[') {  // the Linux console's F1 to F5: ESC [ [ A .. E
+        const int f = read_byte(c, timeout);
+        return f >= 'A' && f <= 'E' ? 59 + (f - 'A') : 0;
+    }
+    int param = 0;
+    bool first_param = true;
+    while (b >= 0x20 && b < 0x40) {  // parameter and intermediate bytes
+        if (b >= '0' && b <= '9' && first_param) {
+            param = param * 10 + (b - '0');
+            if (param > 1000) {
+                param = 1000;
+            }
+        } else if (b == ';') {
+            first_param = false;
+        }
+        b = read_byte(c, timeout);
+    }
+    if (b < 0) {
+        return 0;
+    }
+    return b == '~' ? scan_code_for_tilde(param) : scan_code_for_final(b);
+}
+
+// Decodes the rest of a UTF-8 sequence whose lead byte is `lead` into a CP437
+// byte; -1 when it is not valid UTF-8 or has no CP437 glyph.
+int decode_utf8(Console& c, int lead) {
+    int extra = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = static_cast<char32_t>(lead & 0x1F);
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = static_cast<char32_t>(lead & 0x0F);
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = static_cast<char32_t>(lead & 0x07);
+    } else {
+        return -1;
+    }
+    for (int i = 0; i < extra; ++i) {
+        const int b = read_byte(c, follow_timeout(c));
+        if (b < 0 || (b & 0xC0) != 0x80) {
+            if (b >= 0) {
+                c.byte_pushback.push_back(static_cast<char>(b));
+            }
+            return -1;
+        }
+        cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
+    }
+    return cp437_from_unicode(cp);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void open_test_console(Console& console, Renderer renderer, int rows, std::string input) {
+    console = Console{};
+    console.renderer = renderer;
+    console.screen.rows = rows;
+    console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
+    console.scripted_input = std::move(input);
+}
+
+void open_standard_console(Console& console) {
+    console = Console{};
+    console.out_fd = STDOUT_FILENO;
+    console.in_fd = STDIN_FILENO;
+    console.in_is_terminal = isatty(STDIN_FILENO) != 0;
+
+    int rows = kDefaultScreenRows;
+    struct winsize size {};
+    const bool out_is_terminal = isatty(STDOUT_FILENO) != 0;
+    if (out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col >= kScreenColumns) {
+        console.renderer = Renderer::terminal;
+        if (size.ws_row > 0) {
+            rows = size.ws_row;
+        }
+    } else {
+        console.renderer = Renderer::transcript;
+    }
+    console.screen.rows = rows;
+    console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
+
+    if (console.in_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
+        terminal_fd = STDIN_FILENO;
+        have_saved_modes = 1;
+        std::atexit(restore_at_exit);
+    }
+    active_console = &console;
+    set_interrupt_action([] {
+        if (active_console != nullptr) {
+            return_to_flow(*active_console);
+            write_text(*active_console, "^C");
+            line_end(*active_console);
+            close_console(*active_console);
+        }
+    });
+    install_signal_handlers();
+}
+
+void close_console(Console& console) {
+    leave_raw();
+    flush(console);
+}
+
+void clear_screen(Console& c) {
+    Screen& s = c.screen;
+    std::fill(s.cells.begin(), s.cells.end(), Cell{' ', current_attr(s)});
+    s.col = 1;
+    s.row = 1;
+    if (c.renderer == Renderer::terminal) {
+        c.pending += "\x1b[H\x1b[2J";
+        c.term_col = 1;
+        c.term_row = 1;
+    }
+    note_flow(c);
+}
+
+void goto_xy(Console& c, int col, int row) {
+    Screen& s = c.screen;
+    if (col < 1 || col > kScreenColumns || row < 1 || row > s.rows) {
+        return;
+    }
+    if (script_on(c) && row == c.script_row && col > c.script_col) {
+        while (c.script_col < col) {
+            script_put(c, ' ');
+        }
+    }
+    s.col = col;
+    s.row = row;
+    note_flow(c);
+}
+
+int cursor_row(const Console& c) {
+    return c.screen.row;
+}
+
+void write_text(Console& c, std::string_view text) {
+    for (const char ch : text) {
+        put_char(c, static_cast<unsigned char>(ch));
+    }
+    note_flow(c);
+}
+
+void write_char(Console& c, unsigned char ch) {
+    put_char(c, ch);
+    note_flow(c);
+}
+
+void write_number(Console& c, std::int64_t value) {
+    write_text(c, std::to_string(value));
+}
+
+void line_end(Console& c) {
+    leave_raw();  // a dialogue line is over: the terminal gets its own modes back
+    // The transcript follows the screen's rows: a line end that only brings
+    // the cursor back down from the gauge to the transcript's line adds none.
+    if (script_on(c) && c.screen.row >= c.script_row) {
+        script_line_end(c);
+    }
+    advance_row(c);
+    note_flow(c);
+}
+
+void highlight_on(Console& c) {
+    c.screen.highlight = true;
+}
+
+void highlight_off(Console& c) {
+    c.screen.highlight = false;
+    c.screen.highlight_off_seen = true;
+}
+
+int read_key(Console& c) {
+    if (!c.key_queue.empty()) {
+        const int key = c.key_queue.front();
+        c.key_queue.erase(c.key_queue.begin());
+        return key;
+    }
+    flush(c);
+    poll_interrupt();
+    if (c.in_is_terminal) {
+        enter_raw();
+    }
+    for (;;) {
+        const int b = read_byte(c, -1);
+        if (b == kEndOfInput) {
+            c.input_ended = true;
+            return kEndOfInput;
+        }
+        if (b == 27) {
+            const int next = read_byte(c, follow_timeout(c));
+            if (next == '[' || next == 'O') {
+                const int code = decode_sequence(c, next);
+                if (code == 0) {
+                    continue;  // a sequence that is no key of ours
+                }
+                c.key_queue.push_back(code);
+                return 0;
+            }
+            if (next >= 0) {
+                c.byte_pushback.push_back(static_cast<char>(next));
+            }
+            return 27;
+        }
+        if (b == 0) {  // Ctrl-@ has no character either
+            c.key_queue.push_back(3);
+            return 0;
+        }
+        if (b >= 0x80) {
+            const int ch = decode_utf8(c, b);
+            if (ch < 0) {
+                continue;  // not valid UTF-8, or no character of the screen's set
+            }
+            return ch;
+        }
+        return b;
+    }
+}
+
+std::string read_line(Console& c) {
+    std::string held;
+    // Erases the last echoed character from the screen.
+    const auto rub_out = [&c] {
+        Screen& s = c.screen;
+        const int col = s.col == 1 ? kScreenColumns : s.col - 1;
+        const int row = s.col == 1 ? s.row - 1 : s.row;
+        goto_xy(c, col, row);
+        write_char(c, ' ');
+        goto_xy(c, col, row);
+    };
+    for (;;) {
+        const int key = read_key(c);
+        if (key == kEndOfInput || key == 13 || key == 10) {
+            break;
+        }
+        ++c.quiet;  // the transcript shows the finished line once, not its editing
+        if (key == 0) {
+            read_key(c);  // the scan code of a key without a character: not an editing key here
+        } else if (key == 8 || key == 127) {
+            if (!held.empty()) {
+                held.pop_back();
+                rub_out();
+            }
+        } else if (key == 27) {
+            while (!held.empty()) {
+                held.pop_back();
+                rub_out();
+            }
+        } else if (key >= 32 && held.size() < static_cast<std::size_t>(kLineLimit)) {
+            held.push_back(static_cast<char>(key));
+            write_char(c, static_cast<unsigned char>(key));
+        }
+        --c.quiet;
+    }
+    if (script_on(c)) {
+        for (const char ch : held) {
+            script_put(c, static_cast<unsigned char>(ch));
+        }
+    }
+    line_end(c);
+    return held;
+}
+
+void draw_memory_gauge(Console& c, std::int64_t free_kb) {
+    ++c.quiet;
+    c.in_gauge = true;
+    goto_xy(c, 19, 8);
+    highlight_on(c);
+    write_number(c, free_kb);
+    highlight_off(c);
+    write_text(c, " KBytes   ");
+    c.in_gauge = false;
+    --c.quiet;
+}
+
+void flush(Console& c) {
+    if (c.renderer == Renderer::terminal && !c.pending.empty()) {
+        term_move(c, c.screen.col, c.screen.row);
+    }
+    if (c.pending.empty()) {
+        return;
+    }
+    if (c.out_fd < 0) {
+        c.captured += c.pending;
+    } else {
+        write_out(c.out_fd, c.pending);
+    }
+    c.pending.clear();
+}
+
+void return_to_flow(Console& c) {
+    if (c.screen.col != c.flow_col || c.screen.row != c.flow_row) {
+        ++c.quiet;
+        goto_xy(c, c.flow_col, c.flow_row);
+        --c.quiet;
+    }
+}
+
+void move_below_output(Console& c) {
+    return_to_flow(c);
+    if (c.renderer == Renderer::transcript) {
+        if (c.script_col != 1) {
+            script_line_end(c);
+        }
+        ++c.quiet;
+        if (c.screen.col != 1) {
+            line_end(c);
+        }
+        --c.quiet;
+    } else if (c.screen.col != 1) {
+        line_end(c);
+    }
+    flush(c);
+}
+
+const Cell& cell_at(const Screen& screen, int col, int row) {
+    return screen.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1))];
+}
+
+std::string row_text(const Screen& screen, int row) {
+    std::string text;
+    for (int col = 1; col <= kScreenColumns; ++col) {
+        text.push_back(static_cast<char>(cell_at(screen, col, row).ch));
+    }
+    const auto last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,94 @@
+#include "driver/object_table.h"
+
+#include <string_view>
+
+namespace polyfold {
+
+namespace {
+
+constexpr std::string_view kRule =
+    "--------------------------------------------------------------------------------";
+
+void write_blanks(Console& console, int count) {
+    for (int i = 0; i < count; ++i) {
+        write_char(console, ' ');
+    }
+}
+
+// One column cell: "| ", the value highlighted, blanks up to `width`.
+void write_column(Console& console, std::string_view value, int width) {
+    write_text(console, "| ");
+    highlight_on(console);
+    write_text(console, value);
+    highlight_off(console);
+    write_blanks(console, width - static_cast<int>(value.size()));
+}
+
+}  // namespace
+
+void show_object_table(Console& console, const ObjectDirectory& dir) {
+    line_end(console);
+    write_text(console, kRule);
+    write_text(console,
+               "| Object name       | Number of vertices | Number of faces   | Create normals  |");
+    write_text(console,
+               "|-------------------|--------------------|-------------------|-----------------|");
+    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        write_column(console, e->Name, 18);
+        write_column(console, std::to_string(e->VertexCount), 19);
+        write_column(console, std::to_string(e->FaceCount), 18);
+        write_text(console, "| ");
+        highlight_on(console);
+        write_text(console, e->CreateNormals ? "YES" : "NO");
+        highlight_off(console);
+        write_text(console, e->CreateNormals ? "             |" : "              |");
+    }
+    write_text(console, kRule);
+    line_end(console);
+}
+
+Choice choose_object(Console& console, ObjectDirectory& dir) {
+    Choice choice;
+    write_text(console, "Enter object name you want to convert: ");
+    choice.name = read_line(console);
+
+    write_text(console, "Create normals? (Y/N) ");
+    int answer = 0;
+    while (answer != 'Y' && answer != 'N') {
+        const int key = read_key(console);
+        if (key == kEndOfInput) {
+            line_end(console);
+            write_text(console, "ERROR: No answer to the question!");
+            line_end(console);
+            choice.outcome = Choice::no_answer;
+            return choice;
+        }
+        answer = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    }
+    write_char(console, static_cast<unsigned char>(answer));
+    line_end(console);
+
+    for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        if (e->Name == choice.name) {
+            if (choice.entry == nullptr) {
+                choice.entry = e;
+            }
+            if (answer == 'Y') {
+                e->CreateNormals = true;
+            }
+        }
+    }
+    if (choice.entry == nullptr) {
+        line_end(console);
+        write_text(console, "ERROR: Object with name ");
+        highlight_on(console);
+        write_text(console, choice.name);
+        highlight_off(console);
+        write_text(console, " not found!");
+        line_end(console);
+        choice.outcome = Choice::no_such_object;
+    }
+    return choice;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,21 @@
+// One run of the converter: the phases in their fixed order, from the banner
+// to the released records. Returns the exit status; I/O and memory failures
+// arrive as RuntimeError and are left to the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace polyfold {
+
+// `count` arguments behind the program name; `available_bytes` is the memory
+// available for records at start-up.
+int run_conversion(Console& console, int count, const char* const* args,
+                   std::int64_t available_bytes);
+
+// The usage lines behind "ERROR: Parameter missing!" (the USE line and the
+// four option lines); --help prints them too.
+void write_usage_lines(Console& console);
+
+}  // namespace polyfold
