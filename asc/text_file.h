@@ -17,15 +17,32 @@ namespace polyfold {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
+// A refill reads kReadSize bytes. The first refill after seek_text_file reads
+// only kSeekReadSize, doubling at every refill up to kReadSize, so that a pass
+// that seeks to one line and reads it does not read a whole megabyte.
+inline constexpr std::size_t kReadSize = std::size_t{1} << 20;
+inline constexpr std::size_t kSeekReadSize = std::size_t{64} << 10;
+
+// Marks a cached search position as not yet searched.
+inline constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
+
 struct TextFile {
     int fd = -1;
     std::string path;
-    std::vector<char> buffer;  // read-ahead from the file
-    std::size_t pos = 0;       // next unread byte of buffer
-    std::size_t end = 0;       // bytes of buffer that hold data
-    std::uint64_t buffer_offset = 0;  // file offset of buffer[0]
-    bool file_ended = false;   // the last read returned no more bytes
-    std::string line;          // the current line when it crossed a buffer boundary
+    std::vector<char> buffer;           // read-ahead from the file
+    std::size_t pos = 0;                // next unread byte of buffer
+    std::size_t end = 0;                // bytes of buffer that hold data
+    std::uint64_t buffer_offset = 0;    // file offset of buffer[0]
+    bool file_ended = false;            // the last read returned no more bytes
+    std::string line;                   // the current line when it crossed a buffer boundary
+    std::size_t read_size = kReadSize;  // bytes the next refill asks for
+
+    // Where the next CR, LF and Ctrl-Z of the buffer stand (end when there is
+    // none, kNotSearched before a search): each memchr starts behind the last
+    // hit, so the buffer is searched once per character kind.
+    std::size_t next_cr = kNotSearched;
+    std::size_t next_lf = kNotSearched;
+    std::size_t next_eof = kNotSearched;
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.

@@ -1,0 +1,156 @@
+#include "asc/mesh_reader.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "asc/text_file.h"
+
+namespace polyfold {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+struct CloseOnUnwind {
+    TextFile& file;
+    ~CloseOnUnwind() {
+        if (file.fd >= 0) {
+            ::close(file.fd);
+            file.fd = -1;
+        }
+    }
+};
+
+bool contains(std::string_view line, std::string_view text) {
+    return line.find(text) != npos;
+}
+
+// "Vertex " or "Face " and the declared count minus 1, widened to 32 bits
+// first, so that a count of 0 names -1.
+std::string end_marker(std::string_view word, std::uint16_t count) {
+    std::string marker(word);
+    marker += std::to_string(static_cast<std::int32_t>(count) - 1);
+    marker += ':';
+    return marker;
+}
+
+void skip_blanks(std::string_view line, std::size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        ++pos;
+    }
+}
+
+// Finds the pair `letter` ":" whose colon lies at `pos` or behind it (its
+// letter may stand at pos - 1) and moves pos behind the colon and the blanks
+// that follow. False, with pos unchanged, when the line holds no such pair.
+bool find_pair(std::string_view line, char letter, std::size_t& pos) {
+    const char pair[2] = {letter, ':'};
+    const std::size_t from = pos == 0 ? 0 : pos - 1;
+    const std::size_t at = line.find(std::string_view(pair, 2), from);
+    if (at == npos) {
+        return false;
+    }
+    pos = at + 2;
+    skip_blanks(line, pos);
+    return true;
+}
+
+// One coordinate behind its pair: an optional "-", the digit run, divided by
+// scale (32-bit, truncating toward zero). 0 when the pair is missing.
+std::int32_t read_coordinate(std::string_view line, char letter, std::size_t& pos,
+                             std::int32_t scale) {
+    if (!find_pair(line, letter, pos)) {
+        return 0;
+    }
+    bool negative = false;
+    if (pos < line.size() && line[pos] == '-') {
+        negative = true;
+        ++pos;
+    }
+    std::int32_t value = digit_run(line, pos);  // 0 to 2^31 - 1: negating cannot overflow
+    if (negative) {
+        value = -value;
+    }
+    return value / scale;
+}
+
+// One face index behind its pair: the digit run, no sign, no division.
+std::int32_t read_index(std::string_view line, char letter, std::size_t& pos) {
+    if (!find_pair(line, letter, pos)) {
+        return 0;
+    }
+    return digit_run(line, pos);
+}
+
+bool is_vertex_line(std::string_view line) {
+    return contains(line, "X:") && contains(line, "Y:") && contains(line, "Z:");
+}
+
+bool is_face_line(std::string_view line) {
+    return contains(line, "A:") && contains(line, "B:") && contains(line, "C:");
+}
+
+}  // namespace
+
+MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
+                         const ConversionSettings& settings) {
+    ObjectEntry* entry = find_entry(dir, chosen_name);
+    if (entry == nullptr) {
+        return MeshReadResult::complete;  // Part 1.3 has made sure the name exists
+    }
+    // Settings never hold scale 0 (it takes the default 1); a direct caller
+    // that passes it gets undivided values instead of a division by zero.
+    const std::int32_t scale = settings.scale == 0 ? 1 : settings.scale;
+    const std::string vertex_marker = end_marker("Vertex ", entry->VertexCount);
+    const std::string face_marker = end_marker("Face ", entry->FaceCount);
+
+    TextFile file;
+    reopen_text_file(file, settings.file_name);
+    CloseOnUnwind guard{file};
+    seek_text_file(file, entry->line_offset);
+    read_text_line(file);  // the Tri-mesh line
+    read_text_line(file);  // the line after it, never examined
+
+    for (;;) {
+        if (end_of_text(file)) {
+            close_text_file(file);
+            return MeshReadResult::vertices_cut_short;
+        }
+        const std::string_view line = read_text_line(file);
+        if (is_vertex_line(line)) {
+            std::size_t pos = 0;
+            const std::int32_t x = read_coordinate(line, 'X', pos, scale);
+            const std::int32_t y = read_coordinate(line, 'Y', pos, scale);
+            const std::int32_t z = read_coordinate(line, 'Z', pos, scale);
+            append_vertex(dir, *entry, x, y, z);
+        }
+        if (contains(line, vertex_marker)) {
+            break;
+        }
+    }
+
+    for (;;) {
+        if (end_of_text(file)) {
+            close_text_file(file);
+            return MeshReadResult::faces_cut_short;
+        }
+        const std::string_view line = read_text_line(file);
+        if (is_face_line(line)) {
+            std::size_t pos = 0;
+            const std::int32_t a = read_index(line, 'A', pos);
+            const std::int32_t b = read_index(line, 'B', pos);
+            const std::int32_t c = read_index(line, 'C', pos);
+            append_face(dir, *entry, a, b, c);
+        }
+        if (contains(line, face_marker)) {
+            break;
+        }
+    }
+
+    close_text_file(file);
+    return MeshReadResult::complete;
+}
+
+}  // namespace polyfold

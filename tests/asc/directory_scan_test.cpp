@@ -1,0 +1,251 @@
+#include "asc/directory_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/runtime_error.h"
+#include "tests/asc/temp_dir.h"
+
+namespace polyfold {
+namespace {
+
+using testing::TempDir;
+
+std::string join(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+std::string crlf(const std::vector<std::string>& lines) {
+    return join(lines, "\r\n");
+}
+
+const std::string kBox = "Named object: \"Box01\"";
+const std::string kMesh = "Tri-mesh, Vertices: 8     Faces: 12";
+
+struct Expected {
+    std::string name;
+    std::int32_t line;
+    std::uint16_t vertices;
+    std::uint16_t faces;
+    bool operator==(const Expected&) const = default;
+};
+
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << "{\"" << e.name << "\", line " << e.line << ", " << e.vertices << ", " << e.faces << "}";
+}
+
+struct ScanCase {
+    const char* label;
+    std::string bytes;
+    bool seen;
+    std::vector<Expected> entries;
+};
+
+// The line `number` (1-based) must start at `offset`, counted with the same
+// line rule as the scan.
+void expect_line_starts_at(const std::string& path, std::int32_t number, std::uint64_t offset) {
+    TextFile file;
+    ASSERT_TRUE(open_text_file(file, path));
+    for (std::int32_t i = 1; i < number; ++i) {
+        read_text_line(file);
+    }
+    EXPECT_EQ(next_line_offset(file), offset) << "line " << number;
+    EXPECT_NE(read_text_line(file).find("Tri-mesh"), std::string_view::npos);
+    close_text_file(file);
+}
+
+std::string filler(int lines) {
+    return std::string(static_cast<std::size_t>(lines), '\n');
+}
+
+TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
+    const std::vector<ScanCase> cases = {
+        {"one object",
+         crlf({"Ambient light color: Red=0.3", "", kBox, kMesh, "Vertex list:"}),
+         true,
+         {{"Box01", 4, 8, 12}}},
+        {"an object of another kind",
+         crlf({"Named object: \"Camera01\"", "Camera (lens)"}),
+         false,
+         {}},
+        {"adjacent duplicates give one entry, the first",
+         crlf({kBox, kMesh, kBox, "Tri-mesh, Vertices: 3 Faces: 1"}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"other kinds between duplicates change nothing",
+         crlf({kBox, kMesh, "Named object: \"Light\"", "Direct light", kBox, kMesh}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"duplicates separated by another mesh give two entries",
+         crlf({kBox, kMesh, "Named object: \"Ball\"", "Tri-mesh, Vertices: 5 Faces: 6", kBox,
+               "Tri-mesh, Vertices: 7 Faces: 9"}),
+         true,
+         {{"Box01", 2, 8, 12}, {"Ball", 4, 5, 6}, {"Box01", 6, 7, 9}}},
+        {"an empty name first creates nothing but sets the flag",
+         crlf({"Named object: \"\"", kMesh}),
+         true,
+         {}},
+        {"an empty name after a named entry is an entry",
+         crlf({"Named object: \"\"", kMesh, kBox, kMesh, "Named object: \"\"",
+               "Tri-mesh, Vertices: 1 Faces: 2"}),
+         true,
+         {{"Box01", 4, 8, 12}, {"", 6, 1, 2}}},
+        {"a header as the last line",
+         crlf({kBox, kMesh, "Named object: \"Last\""}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"a header as the last line, no line end", kBox, false, {}},
+        {"a header followed by a header",
+         crlf({"Named object: \"First\"", "Named object: \"Second\"", kMesh}),
+         false,
+         {}},
+        {"the second header is only the first one's Tri-mesh line",
+         crlf({"Named object: \"First\"", "Named object: \"Tri-mesh\"", kMesh}),
+         true,
+         {{"First", 2, 0, 0}}},
+        {"a name with blanks",
+         crlf({"Named object: \"Front Wall\"", kMesh}),
+         true,
+         {{"Front Wall", 2, 8, 12}}},
+        {"the header anywhere in its line",
+         crlf({"  xx Named object: \"In\" tail", kMesh}),
+         true,
+         {{"In", 2, 8, 12}}},
+        {"no closing quote: the name runs to the line end",
+         crlf({"Named object: \"Open end  ", kMesh}),
+         true,
+         {{"Open end  ", 2, 8, 12}}},
+        {"the character at p + 14 is skipped unseen",
+         crlf({"Named object: XY\"Z", kMesh}),
+         true,
+         {{"Y", 2, 8, 12}}},
+        {"a line that ends before p + 15 gives an empty name",
+         crlf({kBox, kMesh, "Named object: ", kMesh, "Named object: \"", kMesh}),
+         true,
+         {{"Box01", 2, 8, 12}, {"", 4, 8, 12}}},
+        {"a header longer than 255 characters: the name is cut with it",
+         crlf({"Named object: \"" + std::string(300, 'n') + "\"", kMesh}),
+         true,
+         {{std::string(255 - 15, 'n'), 2, 8, 12}}},
+        {"the searches keep case",
+         crlf({"Named Object: \"Upper\"", kMesh, "Named object: \"Lower\"",
+               "tri-mesh, Vertices: 1"}),
+         false,
+         {}},
+        {"counts without blanks",
+         crlf({kBox, "Tri-mesh, Vertices:8 Faces:12"}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"counts behind tabs and several blanks",
+         crlf({kBox, "Tri-mesh, Vertices:\t 8\tFaces:   12"}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"counts keep their low 16 bits",
+         crlf({kBox, "Tri-mesh, Vertices: 65536     Faces: 65537"}),
+         true,
+         {{"Box01", 2, 0, 1}}},
+        {"a count beyond 32 bits reads as 0",
+         crlf({kBox, "Tri-mesh, Vertices: 99999999999 Faces: 65535"}),
+         true,
+         {{"Box01", 2, 0, 65535}}},
+        {"no colon: both counts 0", crlf({kBox, "Tri-mesh 8 12"}), true, {{"Box01", 2, 0, 0}}},
+        {"no second colon: the face count is 0",
+         crlf({kBox, "Tri-mesh, Vertices: 8"}),
+         true,
+         {{"Box01", 2, 8, 0}}},
+        {"the first colon of the line is the vertex count's",
+         crlf({kBox, "Tri-mesh, Vertices 8 Faces: 12 Extra: 3"}),
+         true,
+         {{"Box01", 2, 12, 3}}},
+        {"no digits behind a colon",
+         crlf({kBox, "Tri-mesh, Vertices: x Faces: 4"}),
+         true,
+         {{"Box01", 2, 0, 4}}},
+        {"LF-only line ends",
+         join({"", kBox, kMesh, "Vertex list:"}, "\n"),
+         true,
+         {{"Box01", 3, 8, 12}}},
+        {"CR-only line ends", join({"", kBox, kMesh}, "\r"), true, {{"Box01", 3, 8, 12}}},
+        {"mixed line ends",
+         "\r\n" + kBox + "\n" + kMesh + "\r\nx\rNamed object: \"B\"\n" + kMesh,
+         true,
+         {{"Box01", 3, 8, 12}, {"B", 6, 8, 12}}},
+        {"a blank line between header and Tri-mesh line", crlf({kBox, "", kMesh}), false, {}},
+        {"Ctrl-Z ends the text",
+         crlf({kBox, kMesh}) + "\x1A" + crlf({"Named object: \"B\"", kMesh}),
+         true,
+         {{"Box01", 2, 8, 12}}},
+        {"Tri-mesh lines beyond lines 32,767 and 65,535 are found again there",
+         filler(32766) + "Named object: \"Low\"\n" + kMesh + "\n" + filler(65535 - 32768 - 1) +
+             "Named object: \"High\"\n" + kMesh + "\n",
+         true,
+         {{"Low", 32768, 8, 12}, {"High", 65536, 8, 12}}},
+    };
+
+    TempDir dir;
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.write("scene.asc", c.bytes);
+        TextFile file;
+        ASSERT_TRUE(open_text_file(file, path));
+        ObjectDirectory directory;
+        EXPECT_EQ(scan_directory(file, directory), c.seen);
+        EXPECT_EQ(file.fd, -1) << "the scan closes the file";
+        read_declared_counts(path, directory);
+
+        std::vector<Expected> found;
+        for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+            found.push_back({e->Name, e->ObjectLine, e->VertexCount, e->FaceCount});
+            expect_line_starts_at(path, e->ObjectLine, e->line_offset);
+        }
+        EXPECT_EQ(found, c.entries);
+        release_all(directory);
+    }
+}
+
+TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {
+    TempDir dir;
+    const std::string path = dir.write(
+        "scene.asc", crlf({kBox, kMesh, "Named object: \"B\"", kMesh, kBox, kMesh, kBox, kMesh}));
+    ObjectDirectory directory;
+    int redraws = 0;
+    directory.on_change = [&] { ++redraws; };
+    TextFile file;
+    ASSERT_TRUE(open_text_file(file, path));
+    EXPECT_TRUE(scan_directory(file, directory));
+    EXPECT_EQ(redraws, 3);
+    release_all(directory);
+}
+
+// The counts come from the line at the recorded offset, not from a count of
+// lines from the file's start.
+TEST(DirectoryScan, CountsAreReadAtTheRecordedOffset) {
+    TempDir dir;
+    const std::string text = crlf({kMesh, "Tri-mesh, Vertices: 3 Faces: 4"});
+    const std::string path = dir.write("scene.asc", text);
+    ObjectDirectory directory;
+    append_entry(directory, "Second", 1, text.find("Tri-mesh, Vertices: 3"));
+    append_entry(directory, "First", 1, 0);
+    read_declared_counts(path, directory);
+    EXPECT_EQ(directory.first->VertexCount, 3);
+    EXPECT_EQ(directory.first->FaceCount, 4);
+    EXPECT_EQ(directory.last->VertexCount, 8);
+    EXPECT_EQ(directory.last->FaceCount, 12);
+    release_all(directory);
+}
+
+TEST(DirectoryScan, CountsOfAFileThatIsGoneAreARuntimeError) {
+    TempDir dir;
+    ObjectDirectory directory;
+    append_entry(directory, "Box01", 2, 0);
+    EXPECT_THROW(read_declared_counts(dir.path() + "/gone.asc", directory), RuntimeError);
+    release_all(directory);
+}
+
+}  // namespace
+}  // namespace polyfold
