@@ -63,4 +63,39 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+std::string display_name(std::string_view name) {
+    std::string shown;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            cp = lead & 0x07;
+        }
+        bool valid = length > 0 && i + length <= name.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(name[i + k]);
+            valid = (b & 0xC0) == 0x80;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        const int mapped = valid ? cp437_from_unicode(cp) : -1;
+        if (mapped >= 0) {
+            shown.push_back(static_cast<char>(mapped));
+            i += length;
+        } else {
+            shown.push_back(name[i]);
+            ++i;
+        }
+    }
+    return shown;
+}
+
 }  // namespace polyfold

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace polyfold {
 
@@ -16,5 +17,9 @@ void append_glyph_utf8(std::string& out, unsigned char ch);
 // The CP437 byte whose glyph is `cp`, for typed text; -1 when CP437 has no
 // such glyph. Printable ASCII maps to itself.
 int cp437_from_unicode(char32_t cp);
+
+// A file name from the command line, for the screen: UTF-8 sequences that
+// have a CP437 glyph become that byte; every other byte stays as it is.
+std::string display_name(std::string_view name);
 
 }  // namespace polyfold

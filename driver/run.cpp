@@ -5,6 +5,7 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
+#include "console/cp437.h"
 #include "console/memory.h"
 #include "driver/object_table.h"
 #include "driver/settings.h"
@@ -103,15 +104,16 @@ int run_conversion(Console& console, int count, const char* const* args,
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
     const std::string input_name = run.settings.file_name;
+    const std::string shown_name = display_name(input_name);
 
     line_end(console);
     write_text(console, "Converting file ");
-    write_line(console, input_name);
+    write_line(console, shown_name);
 
     TextFile file;
     if (!open_text_file(file, input_name)) {
         write_text(console, "ERROR: File ");
-        write_highlighted(console, input_name);
+        write_highlighted(console, shown_name);
         write_line(console, " not found!");
         return 1;
     }
@@ -123,7 +125,7 @@ int run_conversion(Console& console, int count, const char* const* args,
 
     if (!scan_directory(file, run.directory)) {
         write_line(console,
-                   "File " + input_name + " may not be correct .asc file or some data are missing");
+                   "File " + shown_name + " may not be correct .asc file or some data are missing");
         return 1;
     }
     read_declared_counts(input_name, run.directory);
@@ -141,7 +143,7 @@ int run_conversion(Console& console, int count, const char* const* args,
     const MeshReadResult read = read_mesh(choice.name, run.directory, run.settings);
     if (read != MeshReadResult::complete) {
         const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
-        fail_below_progress(console, "ERROR: File " + input_name + " ends before the last " + part +
+        fail_below_progress(console, "ERROR: File " + shown_name + " ends before the last " + part +
                                          " of object " + choice.name + "!");
         return 1;
     }
@@ -173,11 +175,11 @@ int run_conversion(Console& console, int count, const char* const* args,
 
     run.settings.file_name = output_base_name(input_name);
     const std::string& base = run.settings.file_name;
-    write_text(console, "Creating file " + base + ".qmx...");
+    write_text(console, "Creating file " + display_name(base) + ".qmx...");
     if (write_mesh_file(base, choice.name, entry, run.settings, input_name) ==
         WriteResult::would_replace_input) {
-        fail_below_progress(
-            console, "ERROR: File " + base + ".qmx is the input file itself; it is left as it is!");
+        fail_below_progress(console, "ERROR: File " + display_name(base) +
+                                         ".qmx is the input file itself; it is left as it is!");
         return 1;
     }
     write_done(console, 30, cursor_row(console), " done");
