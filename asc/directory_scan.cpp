@@ -12,18 +12,6 @@ namespace {
 constexpr std::string_view kHeaderMark = "Named object: ";
 constexpr std::string_view kTriMeshMark = "Tri-mesh";
 
-// Closes the file when a runtime error leaves a pass early; the normal path
-// closes it with close_text_file, which reports a failed close.
-struct CloseOnUnwind {
-    TextFile& file;
-    ~CloseOnUnwind() {
-        if (file.fd >= 0) {
-            ::close(file.fd);
-            file.fd = -1;
-        }
-    }
-};
-
 // The name of a header line whose "Named object: " starts at `at` (0-based):
 // from the character behind the opening double quote up to the next double
 // quote, or to the end of the line when none follows.
@@ -34,13 +22,6 @@ std::string_view header_name(std::string_view header, std::size_t at) {
     }
     const std::string_view rest = header.substr(start);
     return rest.substr(0, rest.find('"'));
-}
-
-// Skips blanks (space or tab) behind a colon.
-void skip_blanks(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-        ++pos;
-    }
 }
 
 // The count behind the first colon at or behind `pos`, 0 when there is none;
@@ -60,8 +41,8 @@ std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
 
 bool scan_directory(TextFile& file, ObjectDirectory& dir) {
     CloseOnUnwind guard{file};
-    // 32-bit signed as the Part says; counted without overflow (a file of
-    // 2^31 lines wraps rather than being undefined).
+    // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
+    // lines wraps rather than being undefined.
     std::uint32_t line_counter = 0;
     std::string remembered;
     std::string name;

@@ -13,16 +13,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-struct CloseOnUnwind {
-    TextFile& file;
-    ~CloseOnUnwind() {
-        if (file.fd >= 0) {
-            ::close(file.fd);
-            file.fd = -1;
-        }
-    }
-};
-
 bool contains(std::string_view line, std::string_view text) {
     return line.find(text) != npos;
 }
@@ -34,12 +24,6 @@ std::string end_marker(std::string_view word, std::uint16_t count) {
     marker += std::to_string(static_cast<std::int32_t>(count) - 1);
     marker += ':';
     return marker;
-}
-
-void skip_blanks(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-        ++pos;
-    }
 }
 
 // Finds the pair `letter` ":" whose colon lies at `pos` or behind it (its
@@ -98,7 +82,7 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                          const ConversionSettings& settings) {
     ObjectEntry* entry = find_entry(dir, chosen_name);
     if (entry == nullptr) {
-        return MeshReadResult::complete;  // Part 1.3 has made sure the name exists
+        return MeshReadResult::complete;  // the dialogue has made sure the name exists
     }
     // Settings never hold scale 0 (it takes the default 1); a direct caller
     // that passes it gets undivided values instead of a division by zero.

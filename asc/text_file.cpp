@@ -183,6 +183,19 @@ std::string_view read_text_line(TextFile& file) {
     }
 }
 
+CloseOnUnwind::~CloseOnUnwind() {
+    if (file.fd >= 0) {
+        ::close(file.fd);
+        file.fd = -1;
+    }
+}
+
+void skip_blanks(std::string_view line, std::size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        ++pos;
+    }
+}
+
 std::uint64_t next_line_offset(const TextFile& file) {
     return file.buffer_offset + file.pos;
 }

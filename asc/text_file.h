@@ -66,6 +66,17 @@ void seek_text_file(TextFile& file, std::uint64_t offset);
 // Closes the file; a failed close is a runtime error.
 void close_text_file(TextFile& file);
 
+// Closes the file when a runtime error leaves a pass early; the normal path
+// closes it with close_text_file, which reports a failed close.
+struct CloseOnUnwind {
+    TextFile& file;
+    ~CloseOnUnwind();
+};
+
+// Moves `pos` past any blanks (space or tab), as behind the colon of a count,
+// a coordinate or a face index.
+void skip_blanks(std::string_view line, std::size_t& pos);
+
 // The longest run of the digits 0 to 9 starting at `pos` (up to the line's
 // end), as a 32-bit signed value; an empty run and a value above 2^31 - 1
 // give 0. `pos` moves behind the run.
