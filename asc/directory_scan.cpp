@@ -1,7 +1,5 @@
 #include "asc/directory_scan.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string_view>
 

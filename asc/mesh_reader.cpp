@@ -1,7 +1,5 @@
 #include "asc/mesh_reader.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
