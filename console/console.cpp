@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console/cp437.h"
 #include "console/interrupt.h"
@@ -29,7 +30,14 @@ volatile std::sig_atomic_t resumed = 0;  // set after a suspend and resume
 int terminal_fd = -1;
 Console* active_console = nullptr;
 
-constexpr int kEscTimeoutMs = 50;  // a lone Esc is told from a sequence by this pause
+constexpr int kEscTimeoutMs = 50;          // a lone Esc is told from a sequence by this pause
+constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
+
+std::int64_t monotonic_ms() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void enter_raw() {
     if (have_saved_modes == 0 || raw_active != 0) {
@@ -691,6 +699,14 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
     write_text(c, " KBytes   ");
     c.in_gauge = false;
     --c.quiet;
+    // Long phases redraw the gauge many thousand times without waiting for a
+    // key; sending the screen now and then keeps the read-out live.
+    if (c.renderer == Renderer::terminal && ++c.gauge_draws >= 256) {
+        c.gauge_draws = 0;
+        if (monotonic_ms() - c.last_flush_ms >= kLiveFlushMs) {
+            flush(c);
+        }
+    }
 }
 
 void flush(Console& c) {
@@ -700,6 +716,7 @@ void flush(Console& c) {
     if (c.pending.empty()) {
         return;
     }
+    c.last_flush_ms = monotonic_ms();
     if (c.out_fd < 0) {
         c.captured += c.pending;
     } else {

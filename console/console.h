@@ -68,6 +68,8 @@ struct Console {
     int script_row = 1;
     int quiet = 0;  // > 0 while a gauge redraw or an echo is kept out of the transcript
     bool in_gauge = false;
+    unsigned gauge_draws = 0;        // redraws since the last look at the clock
+    std::int64_t last_flush_ms = 0;  // monotonic time of the last flush
 
     // The position behind the last text of the dialogue (not the gauge):
     // where a runtime error report or an interrupt goes.
