@@ -1,0 +1,171 @@
+// Damaged and hostile scene files: every phase from the scan to the written
+// mesh must finish on them without a crash, a hang or undefined behaviour
+// (the sanitizer build runs this too), and what it writes must still be a
+// well-formed mesh file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "asc/directory_scan.h"
+#include "asc/mesh_reader.h"
+#include "asc/text_file.h"
+#include "driver/settings.h"
+#include "mesh/geometry.h"
+#include "mesh/mesh_store.h"
+#include "output/mesh_file.h"
+
+namespace polyfold {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+    int entries = 0;
+    int files_written = 0;
+};
+
+// Runs every phase on `scene` for every object in it, as the program would
+// for each possible choice, with normals. Returns what happened.
+Outcome convert_every_object(const std::string& dir, const std::string& scene, std::int16_t scale) {
+    const std::string path = dir + "/scene.asc";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << scene;
+    }
+    Outcome outcome;
+    MemoryMeter meter;
+    meter.available_at_start = std::int64_t{1} << 32;
+    ObjectDirectory directory;
+    directory.meter = &meter;
+    TextFile file;
+    EXPECT_TRUE(open_text_file(file, path));
+    if (!scan_directory(file, directory)) {
+        return outcome;
+    }
+    read_declared_counts(path, directory);
+    ConversionSettings settings;
+    settings.file_name = path;
+    settings.scale = scale;
+    for (ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+        ++outcome.entries;
+        if (find_entry(directory, e->Name) != e) {
+            continue;  // a later entry of a name already converted
+        }
+        if (read_mesh(e->Name, directory, settings) != MeshReadResult::complete ||
+            center_mesh(*e) != CenterResult::centred || find_bad_face(*e)) {
+            continue;
+        }
+        compute_normals(*e, 256);
+        EXPECT_EQ(write_mesh_file(dir + "/out", e->Name, *e, settings, path), WriteResult::written);
+        struct stat st {};
+        EXPECT_EQ(::stat((dir + "/out.qmx").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 24 + 24 * vertex_total(*e) + 24 * face_total(*e));
+        // Every normal component stays within the normal size.
+        for (const VertexRecord* v = e->first_vertex; v != nullptr; v = v->next) {
+            EXPECT_LE(std::abs(v->nx), 256);
+            EXPECT_LE(std::abs(v->ny), 256);
+            EXPECT_LE(std::abs(v->nz), 256);
+        }
+        ++outcome.files_written;
+    }
+    release_all(directory);
+    EXPECT_EQ(meter.held, 0);
+    return outcome;
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/polyfold-damaged-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~TempDir() {
+        std::remove((path + "/scene.asc").c_str());
+        std::remove((path + "/out.qmx").c_str());
+        ::rmdir(path.c_str());
+    }
+};
+
+TEST(DamagedScene, SampleSceneConvertsEveryObject) {
+    TempDir dir;
+    const std::string scene = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
+    ASSERT_FALSE(scene.empty());
+    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    EXPECT_EQ(outcome.entries, 3);
+    EXPECT_EQ(outcome.files_written, 3);
+}
+
+TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
+    TempDir dir;
+    const std::string sample = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
+    ASSERT_FALSE(sample.empty());
+    // Bytes that matter to the reader: line ends, Ctrl-Z, quotes, colons,
+    // signs, digits, the pair letters, and anything at all.
+    const std::string interesting = "\r\n\x1a\":-+0123456789XYZABC $\t";
+    std::mt19937 random(20261222);  // fixed: a failure can be replayed
+    int written = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string scene = sample;
+        const int edits = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < edits; ++i) {
+            const std::size_t at = random() % scene.size();
+            switch (random() % 5) {
+                case 0:
+                    scene[at] = interesting[random() % interesting.size()];
+                    break;
+                case 1:
+                    scene[at] = static_cast<char>(random() % 256);
+                    break;
+                case 2:
+                    scene.erase(at, random() % 40);
+                    break;
+                case 3:
+                    scene.insert(at, std::string(1 + random() % 300, '9'));
+                    break;
+                default:
+                    scene.resize(at);  // truncated
+                    break;
+            }
+            if (scene.empty()) {
+                scene = "x";
+            }
+        }
+        const std::int16_t scale = round % 7 == 0 ? -1 : 1;
+        written += convert_every_object(dir.path, scene, scale).files_written;
+        if (HasFailure()) {
+            FAIL() << "round " << round;
+        }
+    }
+    // The damage leaves many objects intact: the loop did convert some.
+    EXPECT_GT(written, 0);
+}
+
+TEST(DamagedScene, ExtremeNumbersStayDefined) {
+    TempDir dir;
+    const std::string scene =
+        "Named object: \"Far\"\r\n"
+        "Tri-mesh, Vertices: 3     Faces: 2\r\n"
+        "Vertex list:\r\n"
+        "Vertex 0: X: -2147483647 Y: 2147483647 Z: 0\r\n"
+        "Vertex 1: X: 2147483647 Y: -2147483647 Z: 2147483647\r\n"
+        "Vertex 2: X: 99999999999 Y: -2147483648 Z: -2147483647\r\n"
+        "Face list:\r\n"
+        "Face 0: A:0 B:1 C:2\r\n"
+        "Face 1: A:2147483647 B:1 C:0\r\n";
+    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    EXPECT_EQ(outcome.entries, 1);
+    EXPECT_EQ(outcome.files_written, 0);  // face 1 names no vertex
+}
+
+}  // namespace
+}  // namespace polyfold
