@@ -61,6 +61,16 @@ struct Run {
     ObjectDirectory directory;
 };
 
+// A run that ends early shows no release, but the process still gives its
+// records back before it exits, without a gauge redraw.
+struct SilentRelease {
+    ObjectDirectory& directory;
+    ~SilentRelease() {
+        directory.on_change = nullptr;
+        release_all(directory);
+    }
+};
+
 // Ends an open progress line whose work may have moved the cursor, and
 // writes an error line below it.
 void fail_below_progress(Console& console, const std::string& message) {
@@ -103,6 +113,7 @@ int run_conversion(Console& console, int count, const char* const* args,
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
+    const SilentRelease release_on_exit{run.directory};
     const std::string input_name = run.settings.file_name;
     const std::string shown_name = display_name(input_name);
 

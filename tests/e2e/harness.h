@@ -1,0 +1,153 @@
+// Runs the real polyfold binary for end-to-end tests: as a child process with
+// piped standard streams (the transcript), or inside a tmux pane of 80x25
+// (the terminal). Every test gets its own scratch folder and tmux server.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace polyfold::e2e {
+
+inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
+
+std::string polyfold_binary();
+std::string sample_scene_path();  // examples/scene.asc of the repository
+
+// A fresh folder for one test, removed with its contents at the end.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    void copy_sample(const std::string& name = "scene.asc") const;
+    std::optional<std::string> read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+struct ProcessResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // the exit status, -1 when the child did not exit normally
+    int signal = 0;   // the signal that ended it, if any
+    bool timed_out = false;
+};
+
+struct ProcessOptions {
+    std::string dir = ".";                  // working directory of the child
+    std::string input;                      // standard input, then end of input
+    std::uint64_t address_space_limit = 0;  // RLIMIT_AS of the child when not 0
+    int timeout_ms = kTimeoutMs;            // the child is killed after this
+};
+
+// Runs argv[0] (searched on PATH) with standard input from a pipe that holds
+// `input` and is then closed, standard output and error captured apart.
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// polyfold with these arguments, in `dir`, reading `input`.
+ProcessResult run_polyfold(const std::vector<std::string>& args, const std::string& dir,
+                           const std::string& input, std::uint64_t address_space_limit = 0);
+
+// ---------------------------------------------------------------------------
+// Terminal runs.
+
+// One captured pane: the glyphs of every cell and whether it is bold.
+class PaneCapture {
+  public:
+    // Parses the output of `capture-pane -p -e`.
+    static PaneCapture parse(const std::string& escaped);
+
+    std::string row(int row) const;  // 1-based; trailing blanks removed
+    // The bold pieces of a row: (first column, text).
+    std::vector<std::pair<int, std::string>> bold_runs(int row) const;
+    bool bold_at(int col, int row) const;
+    std::string dump() const;  // every row with its number, for failure messages
+
+  private:
+    struct Cell {
+        std::string glyph;
+        bool bold = false;
+    };
+    std::vector<std::vector<Cell>> rows_;
+};
+
+// A tmux server of its own with one 80x25 pane that runs polyfold in a
+// scratch folder; afterwards the pane's shell records the exit status and
+// the terminal's modes (stty -a) in files of that folder.
+class TerminalRun {
+  public:
+    static bool tmux_available();
+
+    TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args);
+    ~TerminalRun();
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return started_; }
+    void type(const std::string& text);  // literal keys
+    void press(const std::string& key);  // a tmux key name: Enter, Up, C-c
+    PaneCapture capture();
+
+    // Polls the pane until `ready` holds; false after the timeout.
+    bool wait_for(const std::function<bool(const PaneCapture&)>& ready,
+                  int timeout_ms = kTimeoutMs);
+    bool wait_for_row(int row, const std::string& text, int timeout_ms = kTimeoutMs);
+    // Waits until polyfold reads keys one by one (the pane's terminal has
+    // left canonical mode), so that typed keys are not echoed by the terminal.
+    bool wait_for_key_read(int timeout_ms = kTimeoutMs);
+
+    // polyfold's exit status, or nothing when it has not ended in time.
+    std::optional<int> wait_for_exit(int timeout_ms = kTimeoutMs);
+    // `stty -a` of the pane's terminal taken right after polyfold ended.
+    std::string modes_after_exit() const;
+
+  private:
+    std::string tmux(const std::vector<std::string>& args, bool* ok = nullptr);
+
+    const ScratchDir& dir_;
+    std::string socket_;
+    std::string socket_path_;
+    std::string pane_tty_;
+    bool started_ = false;
+};
+
+// True when `stty -a` output shows echo and canonical input switched on.
+bool modes_are_cooked(const std::string& stty);
+
+// ---------------------------------------------------------------------------
+// Text that the program shows, built from its fixed pieces.
+
+inline const std::string kSquare = "\xE2\x96\xA0";  // the option bullet, U+25A0
+inline const std::string kRule(80, '-');
+inline const std::string kTableHeading =
+    "| Object name       | Number of vertices | Number of faces   | Create normals  |";
+inline const std::string kTableSeparator =
+    "|-------------------|--------------------|-------------------|-----------------|";
+inline const std::string kNamePrompt = "Enter object name you want to convert: ";
+inline const std::string kNormalsPrompt = "Create normals? (Y/N) ";
+
+// The lines of the usage block after its empty first line.
+std::vector<std::string> usage_lines();
+// One table row of an object whose name has at most 18 characters.
+std::string table_row(const std::string& name, int vertices, int faces);
+// `text`, padded with blanks to column col - 1, then `tail`.
+std::string at_column(const std::string& text, int col, const std::string& tail);
+// A line as the transcript writes it: cut into 80-column pieces, each ending
+// with a line end, then the line end of the line itself (so a line of exactly
+// 80 characters is followed by an empty one).
+std::string transcript_line(const std::string& text);
+
+}  // namespace polyfold::e2e

@@ -1,0 +1,410 @@
+// polyfold in a real terminal: a tmux pane of 80x25, driven with keys and
+// read back cell by cell with its bold attribute.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace polyfold::e2e {
+namespace {
+
+using Runs = std::vector<std::pair<int, std::string>>;
+
+#define REQUIRE_TMUX()                                                      \
+    do {                                                                    \
+        if (!TerminalRun::tmux_available()) {                               \
+            GTEST_SKIP() << "tmux is not installed; terminal runs skipped"; \
+        }                                                                   \
+    } while (false)
+
+// Waits for the end of the run: its status, and the terminal's modes are
+// those it had before (echo, canonical input).
+void expect_exit(TerminalRun& run, int status) {
+    const std::optional<int> got = run.wait_for_exit();
+    ASSERT_TRUE(got.has_value()) << "polyfold did not end; screen:\n" << run.capture().dump();
+    EXPECT_EQ(*got, status);
+    const std::string modes = run.modes_after_exit();
+    EXPECT_TRUE(modes_are_cooked(modes)) << modes;
+}
+
+// The banner fills rows 1 to 5. The title is shown in the terminal's own
+// attribute (nothing is switched before the first highlight); the first
+// credit line has one highlighted piece between normal text.
+void expect_banner(const PaneCapture& screen) {
+    EXPECT_NE(screen.row(1).find("3D Studio ASCII"), std::string::npos) << screen.dump();
+    EXPECT_TRUE(screen.bold_runs(1).empty());
+    const Runs credit = screen.bold_runs(2);
+    ASSERT_EQ(credit.size(), 1u) << screen.dump();
+    EXPECT_GT(credit[0].first, 1);
+    EXPECT_LT(credit[0].first + static_cast<int>(credit[0].second.size()) - 1,
+              static_cast<int>(screen.row(2).size()));
+    for (int row = 1; row <= 5; ++row) {
+        EXPECT_FALSE(screen.row(row).empty()) << "row " << row;
+    }
+    EXPECT_EQ(screen.row(6), "");
+}
+
+void expect_empty_rows(const PaneCapture& screen, int from, int to) {
+    for (int row = from; row <= to; ++row) {
+        EXPECT_EQ(screen.row(row), "") << "row " << row << "\n" << screen.dump();
+    }
+}
+
+// The free kilobytes of a gauge that starts at column 19 of `row`: the
+// number is bold and followed by " KBytes".
+long long gauge_at(const PaneCapture& screen, int row) {
+    const std::string text = screen.row(row);
+    std::smatch m;
+    static const std::regex gauge("^([0-9]+) KBytes");
+    const std::string from19 = text.size() > 18 ? text.substr(18) : "";
+    if (!std::regex_search(from19, m, gauge)) {
+        ADD_FAILURE() << "no gauge at column 19 of row " << row << "\n" << screen.dump();
+        return -1;
+    }
+    const std::string digits = m[1];
+    const Runs runs = screen.bold_runs(row);
+    const bool bold = std::find(runs.begin(), runs.end(), std::make_pair(19, digits)) != runs.end();
+    EXPECT_TRUE(bold) << "gauge digits not highlighted on row " << row;
+    EXPECT_FALSE(screen.bold_at(19 + static_cast<int>(digits.size()), row));
+    return std::stoll(digits);
+}
+
+// The highlighted cells of a table row: the name and the two counts and NO.
+Runs table_highlights(const std::string& name, int vertices, int faces) {
+    return {{3, name}, {23, std::to_string(vertices)}, {44, std::to_string(faces)}, {64, "NO"}};
+}
+
+// Waits until the program reads keys at a prompt shown on `row`.
+::testing::AssertionResult at_prompt(TerminalRun& run, int row, const std::string& text) {
+    std::string trimmed = text;
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    if (!run.wait_for_row(row, trimmed) || !run.wait_for_key_read()) {
+        return ::testing::AssertionFailure()
+               << "no prompt \"" << trimmed << "\" on row " << row << "\n"
+               << run.capture().dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
+    REQUIRE_TMUX();
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"scene.asc", "1", "2", "3", "4", "5"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.size());
+        ScratchDir dir;
+        TerminalRun run(dir, args);
+        ASSERT_TRUE(run.started());
+        expect_exit(run, 1);
+        const PaneCapture screen = run.capture();
+        expect_banner(screen);
+        EXPECT_EQ(screen.row(7), "ERROR: Parameter missing!");
+        EXPECT_EQ(screen.bold_runs(7), (Runs{{1, "ERROR"}}));
+        const std::vector<std::string> usage = usage_lines();
+        const char* const names[] = {"normal_size", "eye_distance", "z_offset", "scale"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(screen.row(8 + i), usage[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_TRUE(screen.bold_runs(8).empty());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(screen.bold_runs(9 + i), (Runs{{2, names[i]}}));  // the square stays normal
+        }
+        expect_empty_rows(screen, 13, 25);
+    }
+}
+
+TEST(E2ETerminal, MissingFileNameIsHighlighted) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    TerminalRun run(dir, {"nofile.asc"});
+    ASSERT_TRUE(run.started());
+    expect_exit(run, 1);
+    const PaneCapture screen = run.capture();
+    expect_banner(screen);
+    EXPECT_EQ(screen.row(7), "Converting file nofile.asc");
+    EXPECT_TRUE(screen.bold_runs(7).empty());  // the progress line shows the name plainly
+    EXPECT_EQ(screen.row(8), "ERROR: File nofile.asc not found!");
+    EXPECT_EQ(screen.bold_runs(8), (Runs{{13, "nofile.asc"}}));
+    expect_empty_rows(screen, 9, 25);
+}
+
+const std::string kName64 = std::string(60, 'n') + ".asc";  // 64 characters
+
+// "Converting file " and a name of 64 characters fill row 7, so the next
+// line is row 9.
+TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
+    REQUIRE_TMUX();
+    {
+        SCOPED_TRACE("missing file");
+        ScratchDir dir;
+        TerminalRun run(dir, {kName64});
+        ASSERT_TRUE(run.started());
+        expect_exit(run, 1);
+        const PaneCapture screen = run.capture();
+        EXPECT_EQ(screen.row(7), "Converting file " + kName64);
+        EXPECT_EQ(screen.row(8), "");
+        EXPECT_EQ(screen.row(9), "ERROR: File " + kName64 + " not");  // wraps at column 80
+        EXPECT_EQ(screen.row(10), " found!");
+        EXPECT_EQ(screen.bold_runs(9), (Runs{{13, kName64}}));
+    }
+    {
+        SCOPED_TRACE("file without a Tri-mesh object");
+        ScratchDir dir;
+        dir.write(kName64, "Named object: \"Omni01\"\nDirect light\n");
+        TerminalRun run(dir, {kName64});
+        ASSERT_TRUE(run.started());
+        expect_exit(run, 1);
+        const PaneCapture screen = run.capture();
+        EXPECT_EQ(screen.row(7), "Converting file " + kName64);
+        EXPECT_EQ(screen.row(8), "");
+        EXPECT_TRUE(screen.row(9).starts_with("Memory available: ")) << screen.dump();
+        gauge_at(screen, 9);
+        const std::string message =
+            "File " + kName64 + " may not be correct .asc file or some data are missing";
+        EXPECT_EQ(screen.row(10), message.substr(0, 80));
+        EXPECT_EQ(screen.row(11), message.substr(80));
+    }
+}
+
+// The gauge keeps to column 19 of row 8 even when the memory line stands on
+// row 9; the table then begins on the row below the gauge.
+TEST(E2ETerminal, GaugeStaysOnRow8WithNameOf64Characters) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample(kName64);
+    TerminalRun run(dir, {kName64});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(7), "Converting file " + kName64);
+    EXPECT_EQ(screen.row(8).substr(0, 18), std::string(18, ' ')) << screen.dump();
+    gauge_at(screen, 8);
+    EXPECT_EQ(screen.row(9), kRule);
+    EXPECT_EQ(screen.row(10), kTableHeading);
+    run.type("none");
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("n");
+    expect_exit(run, 1);
+}
+
+struct SampleRunCase {
+    const char* label;
+    std::string file;
+    std::string key;  // the answer typed at the normals question
+    bool normals;
+};
+
+void PrintTo(const SampleRunCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class TerminalSampleRun : public ::testing::TestWithParam<SampleRunCase> {};
+
+// The whole dialogue on the shipped sample scene, and every progress line
+// with its " done" in place.
+TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
+    REQUIRE_TMUX();
+    const SampleRunCase& c = GetParam();
+    ScratchDir dir;
+    dir.copy_sample(c.file);
+    TerminalRun run(dir, {c.file});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+
+    const PaneCapture table = run.capture();
+    expect_banner(table);
+    EXPECT_EQ(table.row(7), "Converting file " + c.file);
+    EXPECT_TRUE(table.row(8).starts_with("Memory available: ")) << table.dump();
+    const long long before = gauge_at(table, 8);
+    // The gauge left the cursor on row 8, so the table starts on row 9.
+    EXPECT_EQ(table.row(9), kRule);
+    EXPECT_EQ(table.row(10), kTableHeading);
+    EXPECT_EQ(table.row(11), kTableSeparator);
+    EXPECT_EQ(table.row(12), table_row("Box01", 8, 12));
+    EXPECT_EQ(table.row(13), table_row("Front Wall", 4, 2));
+    EXPECT_EQ(table.row(14), table_row("Pyramid", 5, 6));
+    EXPECT_EQ(table.row(15), kRule);
+    EXPECT_EQ(table.row(16), "");  // the closing rule's wrap plus the line end
+    for (const int row : {9, 10, 11, 15}) {
+        EXPECT_TRUE(table.bold_runs(row).empty()) << "row " << row;
+    }
+    EXPECT_EQ(table.bold_runs(12), table_highlights("Box01", 8, 12));
+    EXPECT_EQ(table.bold_runs(13), table_highlights("Front Wall", 4, 2));
+    EXPECT_EQ(table.bold_runs(14), table_highlights("Pyramid", 5, 6));
+
+    run.type("Box01");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Box01")) << run.capture().dump();
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type(c.key);
+    expect_exit(run, 0);
+
+    const PaneCapture end = run.capture();
+    EXPECT_EQ(end.row(18), kNormalsPrompt + (c.normals ? "Y" : "N"));
+    EXPECT_EQ(end.row(19), "");
+    int row = 20;
+    EXPECT_EQ(end.row(row++), "Reading vertices and faces... done");
+    if (c.normals) {
+        EXPECT_EQ(end.row(row++), "Calculating normals...        done");
+    }
+    // " done" at column 30 of the message's row, over the message's own
+    // characters when it is longer than 29.
+    const std::string creating = "Creating file " + c.file.substr(0, c.file.size() - 4) + ".qmx...";
+    const std::string expected_creating =
+        creating.size() <= 29
+            ? at_column(creating, 30, " done")
+            : creating.substr(0, 29) + " done" + (creating.size() > 34 ? creating.substr(34) : "");
+    EXPECT_EQ(end.row(row++), expected_creating);
+    EXPECT_EQ(end.row(row++), "Deallocating memory...        done");
+    expect_empty_rows(end, row, 25);
+    for (int r = 17; r <= 25; ++r) {
+        EXPECT_TRUE(end.bold_runs(r).empty()) << "row " << r;
+    }
+    // Every record given back: the gauge shows what it showed with the table.
+    EXPECT_EQ(gauge_at(end, 8), before);
+
+    const auto bytes = dir.read(c.file.substr(0, c.file.size() - 4) + ".qmx");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 504u);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, TerminalSampleRun,
+                         ::testing::Values(SampleRunCase{"WithNormals", "scene.asc", "y", true},
+                                           SampleRunCase{"WithoutNormals", "scene.asc", "N", false},
+                                           SampleRunCase{"LongBaseName", "scene0001.asc", "n",
+                                                         false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A name that matches no object, after keys that are no answer (a cursor
+// key among them, which arrives as two characters): nothing is echoed until
+// n, shown as N; the error line follows one empty row below.
+TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    TerminalRun run(dir, {"scene.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("box01");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "box01")) << run.capture().dump();
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("x");
+    run.press("Up");
+    run.press("F5");
+    run.type("q7");
+    // Nothing may appear; give the keys time to arrive before looking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const PaneCapture waiting = run.capture();
+    EXPECT_EQ(waiting.row(18), "Create normals? (Y/N)");
+    EXPECT_EQ(waiting.row(19), "");
+    run.type("n");
+    expect_exit(run, 1);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(18), kNormalsPrompt + "N");
+    EXPECT_EQ(screen.row(19), "");
+    EXPECT_EQ(screen.row(20), "ERROR: Object with name box01 not found!");
+    EXPECT_EQ(screen.bold_runs(20), (Runs{{25, "box01"}}));
+    expect_empty_rows(screen, 21, 25);
+    EXPECT_FALSE(dir.exists("scene.qmx"));
+}
+
+// Ctrl-C at the name prompt: "^C" behind what was typed, a line end,
+// status 255, the terminal's modes back.
+TEST(E2ETerminal, InterruptAtNamePrompt) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    TerminalRun run(dir, {"scene.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Bo");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
+    run.press("C-c");
+    expect_exit(run, 255);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(17), kNamePrompt + "Bo^C");
+    expect_empty_rows(screen, 18, 25);
+    EXPECT_FALSE(dir.exists("scene.qmx"));
+}
+
+// Thirty objects push the table beyond the screen's bottom; the gauge still
+// draws on screen row 8, over the table rows that have scrolled there.
+TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
+    REQUIRE_TMUX();
+    constexpr int kObjects = 30;
+    constexpr int kBigVertices = 200;  // the chosen object's, so the gauge visibly moves
+    std::string scene;
+    const auto name = [](int i) {
+        return std::string("Obj") + (i < 10 ? "0" : "") + std::to_string(i);
+    };
+    for (int i = 1; i <= kObjects; ++i) {
+        const int vertices = i == kObjects ? kBigVertices : 3;
+        scene += "Named object: \"" + name(i) +
+                 "\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
+                 "     Faces: 1\nVertex list:\n";
+        for (int v = 0; v < vertices; ++v) {
+            scene += "Vertex " + std::to_string(v) + ":  X: " + std::to_string(v * 10) +
+                     ".0  Y: " + std::to_string(v % 3) + ".0  Z: 0.0\n";
+        }
+        scene += "Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n\n";
+    }
+    ScratchDir dir;
+    dir.write("many.asc", scene);
+    TerminalRun run(dir, {"many.asc"});
+    ASSERT_TRUE(run.started());
+    // Lines of the run, counted without scrolling: the table rule on 9, the
+    // objects on 12 to 41, the closing rule on 42, the prompt on 44.
+    ASSERT_TRUE(at_prompt(run, 25, kNamePrompt));
+    run.type(name(kObjects));
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 25, kNormalsPrompt));
+    run.type("Y");
+    expect_exit(run, 0);
+
+    // The run wrote 50 lines and the cursor stands on line 51 at the bottom:
+    // screen row r shows line r + 26. The gauge was last drawn while reading
+    // with "Reading..." on line 47 at the bottom (row 8 was line 30) and while
+    // releasing with line 50 at the bottom (row 8 was line 33).
+    const PaneCapture screen = run.capture();
+    for (int row = 1; row <= 15; ++row) {
+        const int object = row + 15;  // line row + 26 holds object line - 11
+        const int vertices = object == kObjects ? kBigVertices : 3;
+        const std::string expected = table_row(name(object), vertices, 1);
+        if (row == 4 || row == 7) {
+            // The gauge's cells, and no others, replace the table row's.
+            const std::string gauge = std::to_string(gauge_at(screen, row)) + " KBytes   ";
+            EXPECT_EQ(screen.row(row),
+                      expected.substr(0, 18) + gauge + expected.substr(18 + gauge.size()))
+                << screen.dump();
+        } else {
+            EXPECT_EQ(screen.row(row), expected) << "row " << row << "\n" << screen.dump();
+        }
+    }
+    const long long after_reading = gauge_at(screen, 4);
+    const long long after_release = gauge_at(screen, 7);
+    EXPECT_LT(after_reading, after_release);  // the records held while reading are given back
+    EXPECT_EQ(screen.row(16), kRule);
+    EXPECT_EQ(screen.row(17), "");
+    EXPECT_EQ(screen.row(18), kNamePrompt + name(kObjects));
+    EXPECT_EQ(screen.row(19), kNormalsPrompt + "Y");
+    EXPECT_EQ(screen.row(20), "");
+    EXPECT_EQ(screen.row(21), "Reading vertices and faces... done");
+    EXPECT_EQ(screen.row(22), "Calculating normals...        done");
+    EXPECT_EQ(screen.row(23), at_column("Creating file many.qmx...", 30, " done"));
+    EXPECT_EQ(screen.row(24), "Deallocating memory...        done");
+    EXPECT_EQ(screen.row(25), "");
+    const auto bytes = dir.read("many.qmx");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 24u + 24u * kBigVertices + 24u);
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
