@@ -325,8 +325,6 @@ std::string PaneCapture::dump() const {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
     for (const char ch : text) {
@@ -334,6 +332,8 @@ std::string shell_quote(const std::string& text) {
     }
     return quoted + "'";
 }
+
+namespace {
 
 std::string unique_socket_name() {
     static std::atomic<int> counter{0};
@@ -452,6 +452,23 @@ std::optional<int> TerminalRun::wait_for_exit(int timeout_ms) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
+}
+
+std::string TerminalRun::modes_now() {
+    ProcessOptions options;
+    return run_process({"stty", "-a", "-F", pane_tty_}, options).out;
+}
+
+int TerminalRun::shell_pid() {
+    const std::string pid = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+    return pid.empty() ? 0 : std::stoi(pid);
+}
+
+int TerminalRun::polyfold_pid() {
+    ProcessOptions options;
+    const ProcessResult r =
+        run_process({"pgrep", "-P", std::to_string(shell_pid()), "polyfold"}, options);
+    return r.status == 0 && !r.out.empty() ? std::stoi(r.out) : 0;
 }
 
 std::string TerminalRun::modes_after_exit() const {

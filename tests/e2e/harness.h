@@ -17,6 +17,9 @@ namespace polyfold::e2e {
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
 
 std::string polyfold_binary();
+
+// `text` quoted for a POSIX shell.
+std::string shell_quote(const std::string& text);
 std::string sample_scene_path();  // examples/scene.asc of the repository
 
 // A fresh folder for one test, removed with its contents at the end.
@@ -113,6 +116,12 @@ class TerminalRun {
     std::optional<int> wait_for_exit(int timeout_ms = kTimeoutMs);
     // `stty -a` of the pane's terminal taken right after polyfold ended.
     std::string modes_after_exit() const;
+    // `stty -a` of the pane's terminal now.
+    std::string modes_now();
+    // The pane's shell, whose process group polyfold shares, and polyfold's
+    // own process (0 when it is not running).
+    int shell_pid();
+    int polyfold_pid();
 
   private:
     std::string tmux(const std::vector<std::string>& args, bool* ok = nullptr);

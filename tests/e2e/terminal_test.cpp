@@ -2,7 +2,11 @@
 // read back cell by cell with its bold attribute.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -404,6 +408,98 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     const auto bytes = dir.read("many.qmx");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 24u + 24u * kBigVertices + 24u);
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
+
+namespace polyfold::e2e {
+namespace {
+
+// Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
+// back; after "fg" the screen is drawn again and the dialogue goes on where
+// it was. This needs a shell with job control in the pane, so the test drives
+// an interactive bash there.
+TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    const std::string socket = "polyfold-e2e-suspend-" + std::to_string(::getpid());
+    const auto tmux = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket});
+        ProcessOptions options;
+        options.dir = dir.path();
+        return run_process(args, options);
+    };
+    dir.write(".tmux.conf", "set -g status off\n");
+    ASSERT_EQ(tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x", "80", "-y",
+                    "25", "-c", dir.path(), "env PS1='$ ' bash --norc --noprofile -i"})
+                  .status,
+              0);
+    const auto screen = [&] { return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out); };
+    const auto wait_row = [&](int row, const std::string& text) {
+        for (int i = 0; i < 300; ++i) {
+            if (screen().row(row) == text) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    const auto keys = [&](const std::string& text) { tmux({"send-keys", "-l", text}); };
+    const auto press = [&](const std::string& key) { tmux({"send-keys", key}); };
+
+    keys(shell_quote(polyfold_binary()) + " scene.asc");
+    press("Enter");
+    ASSERT_TRUE(wait_row(17, "Enter object name you want to convert:")) << screen().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keys("Bo");
+    ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
+    press("C-z");
+    ASSERT_TRUE(wait_row(19, "$")) << screen().dump();  // the shell's prompt below the job notice
+    keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
+    press("Enter");
+    // Back in the dialogue: the screen is the program's again, with what was typed.
+    ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
+    EXPECT_EQ(screen().row(12), table_row("Box01", 8, 12));
+    EXPECT_EQ(screen().row(18), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keys("x01");
+    press("Enter");
+    ASSERT_TRUE(wait_row(18, "Create normals? (Y/N)")) << screen().dump();
+    keys("n");
+    ASSERT_TRUE(wait_row(22, "Deallocating memory...        done")) << screen().dump();
+    for (int i = 0; i < 300 && !dir.exists("status.txt"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tmux({"kill-server"});
+
+    EXPECT_TRUE(modes_are_cooked(dir.read("modes.txt").value_or(""))) << *dir.read("modes.txt");
+    EXPECT_EQ(dir.read("status.txt").value_or(""), "status=0\n");
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+    // The pane's shell is gone with the server; its socket file is not.
+    ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
+}
+
+// SIGTERM and SIGHUP at a prompt, where the terminal is in raw mode, end the
+// run by the signal and leave the terminal's modes as they were.
+TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
+    REQUIRE_TMUX();
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        ScratchDir dir;
+        dir.copy_sample();
+        TerminalRun run(dir, {"scene.asc"});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+        const int pid = run.polyfold_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, sig), 0);
+        const auto status = run.wait_for_exit();
+        ASSERT_TRUE(status.has_value()) << run.capture().dump();
+        EXPECT_EQ(*status, 128 + sig);
+        EXPECT_TRUE(modes_are_cooked(run.modes_after_exit())) << run.modes_after_exit();
+        EXPECT_FALSE(dir.exists("scene.qmx"));
+    }
 }
 
 }  // namespace
