@@ -66,7 +66,7 @@ std::int64_t system_available_bytes() {
 void meter_take(MemoryMeter& meter, std::size_t bytes) {
     const auto need = static_cast<std::int64_t>(bytes);
     if (meter.available_at_start - meter.held < need) {
-        throw_out_of_memory();
+        throw_memory_used_up();
     }
     meter.held += need;
 }

@@ -17,8 +17,8 @@ struct MemoryMeter {
 // available memory and what is left under the process's address-space limit.
 std::int64_t system_available_bytes();
 
-// Accounts for a new record of `bytes`; throws the out-of-memory RuntimeError
-// (status 203) when the meter has less than that left.
+// Accounts for a new record of `bytes`; throws the RuntimeError of status 203
+// when the meter has less than that left.
 void meter_take(MemoryMeter& meter, std::size_t bytes);
 
 // Gives back the bytes of a released record.

@@ -16,4 +16,8 @@ void throw_out_of_memory() {
     throw RuntimeError{kStatusOutOfMemory, "out of memory for a record", true};
 }
 
+void throw_memory_used_up() {
+    throw RuntimeError{kStatusOutOfMemory, "no memory left for a record", true};
+}
+
 }  // namespace polyfold

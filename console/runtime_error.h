@@ -22,7 +22,12 @@ struct RuntimeError {
 // described by strerror and the `what` of the failed operation.
 [[noreturn]] void throw_os_error(int err, const std::string& what);
 
-// Throws the out-of-memory RuntimeError (status 203).
+// Throws the out-of-memory RuntimeError (status 203) for an allocation that
+// the system refused.
 [[noreturn]] void throw_out_of_memory();
+
+// Throws the same status when the memory measured at start-up is used up,
+// before the system is even asked.
+[[noreturn]] void throw_memory_used_up();
 
 }  // namespace polyfold

@@ -451,7 +451,9 @@ TEST(E2ETranscript, OutOfMemoryIsRuntimeError203) {
     const ProcessResult r = run_polyfold({"big.asc"}, dir.path(), "Big\nN", kLimit);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 203);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("Runtime error 203: [^\n]+\n"))) << r.err;
+    // The system refused an allocation (the records cost more than the
+    // accounted bytes, so that comes before the measured amount is used up).
+    EXPECT_EQ(r.err, "Runtime error 203: out of memory for a record\n");
     const Transcript t = split(r.out);
     // The progress line is ended before the report.
     EXPECT_TRUE(t.rest.ends_with("\nReading vertices and faces...\n")) << t.rest;
