@@ -30,6 +30,8 @@ volatile std::sig_atomic_t resumed = 0;  // set after a suspend and resume
 int terminal_fd = -1;
 Console* active_console = nullptr;
 
+constexpr int kGaugeRow = 8;
+constexpr int kGaugeColumn = 19;
 constexpr int kEscTimeoutMs = 50;          // a lone Esc is told from a sequence by this pause
 constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
 
@@ -496,8 +498,9 @@ void open_standard_console(Console& console) {
     int rows = kDefaultScreenRows;
     struct winsize size {};
     const bool out_is_terminal = isatty(STDOUT_FILENO) != 0;
+    // The screen needs 80 columns and, for the memory read-out, 8 rows.
     if (out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col >= kScreenColumns) {
+        size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
         console.renderer = Renderer::terminal;
         if (size.ws_row > 0) {
             rows = size.ws_row;
@@ -645,7 +648,44 @@ int read_key(Console& c) {
     }
 }
 
+namespace {
+
+// The transcript on a terminal (one too small for the screen): the
+// terminal's own line editing and echo take the line, so that the user sees
+// what is typed; the model gets the line as if it had been echoed.
+std::string read_cooked_line(Console& c) {
+    flush(c);
+    poll_interrupt();
+    std::string held;
+    int b = 0;
+    for (;;) {
+        b = read_byte(c, -1);
+        if (b == kEndOfInput || b == '\n' || b == '\r') {
+            break;
+        }
+        const int ch = b >= 0x80 ? decode_utf8(c, b) : b;
+        if (ch >= 32 && ch != 127 && held.size() < static_cast<std::size_t>(kLineLimit)) {
+            held.push_back(static_cast<char>(ch));
+        }
+    }
+    ++c.quiet;
+    write_text(c, held);
+    line_end(c);
+    --c.quiet;
+    if (b == kEndOfInput) {
+        c.pending += '\n';  // the terminal showed no line end of its own
+    }
+    c.script_col = 1;
+    c.script_row = c.screen.row;
+    return held;
+}
+
+}  // namespace
+
 std::string read_line(Console& c) {
+    if (c.renderer == Renderer::transcript && c.in_is_terminal) {
+        return read_cooked_line(c);
+    }
     std::string held;
     // Erases the last echoed character from the screen.
     const auto rub_out = [&c] {
@@ -692,7 +732,7 @@ std::string read_line(Console& c) {
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
     ++c.quiet;
     c.in_gauge = true;
-    goto_xy(c, 19, 8);
+    goto_xy(c, kGaugeColumn, kGaugeRow);
     highlight_on(c);
     write_number(c, free_kb);
     highlight_off(c);

@@ -261,6 +261,21 @@ TEST(TranscriptRenderer, TypedLineIsEchoedOnceWithoutItsEditing) {
     EXPECT_EQ(row_text(c.screen, 1), "Name: Box01");
 }
 
+TEST(TranscriptRenderer, OnATerminalItsOwnEchoShowsTheTypedLine) {
+    // A terminal too narrow for the screen edits and echoes the line itself
+    // (in canonical mode); the program adds no second copy.
+    Console c = transcript_console(
+        "Front Wall\n"
+        "n");
+    c.in_is_terminal = true;
+    write_text(c, "Name: ");
+    EXPECT_EQ(read_line(c), "Front Wall");
+    write_text(c, "Next");
+    EXPECT_EQ(output_of(c), "Name: Next");
+    EXPECT_EQ(row_text(c.screen, 1), "Name: Front Wall");
+    EXPECT_EQ(row_text(c.screen, 2), "Next");
+}
+
 // --- keys and lines --------------------------------------------------------
 
 std::vector<int> keys_of(const std::string& input) {
