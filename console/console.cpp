@@ -23,9 +23,14 @@ namespace {
 // Terminal modes. They live outside the Console record because the signal
 // handlers must reach them; everything here is async-signal-safe to use.
 
-struct termios saved_modes;
+struct termios saved_modes;  // the terminal's own, put back on every way out
 volatile std::sig_atomic_t have_saved_modes = 0;
-volatile std::sig_atomic_t raw_active = 0;
+// What the terminal is in now: its own modes, quiet (its own, without echo:
+// while the screen is drawn nothing but the program writes on it), or raw
+// (keys one by one, while a key is read).
+enum : int { kModesOwn = 0, kModesQuiet = 1, kModesRaw = 2 };
+volatile std::sig_atomic_t modes_now = kModesOwn;
+volatile std::sig_atomic_t modes_between_keys = kModesOwn;
 volatile std::sig_atomic_t resumed = 0;  // set after a suspend and resume
 int terminal_fd = -1;
 Console* active_console = nullptr;
@@ -41,30 +46,41 @@ std::int64_t monotonic_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void enter_raw() {
-    if (have_saved_modes == 0 || raw_active != 0) {
+// Puts the terminal in one of the three modes; async-signal-safe.
+void set_modes(int wanted) {
+    if (have_saved_modes == 0 || modes_now == wanted) {
         return;
     }
-    struct termios raw = saved_modes;
-    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);         // keys one by one, no echo
-    raw.c_iflag &= ~(ICRNL | IXON | INPCK | ISTRIP);  // Enter arrives as CR; Ctrl-S/Q as keys
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    // ISIG stays on, so Ctrl-C and Ctrl-Z keep their meaning; TCSANOW keeps typeahead.
-    if (tcsetattr(terminal_fd, TCSANOW, &raw) == 0) {
-        raw_active = 1;
+    struct termios modes = saved_modes;
+    if (wanted != kModesOwn) {
+        modes.c_lflag &= ~ECHO;  // the screen model is all that appears on the screen
     }
+    if (wanted == kModesRaw) {
+        modes.c_lflag &= ~(ICANON | IEXTEN);                // keys one by one
+        modes.c_iflag &= ~(ICRNL | IXON | INPCK | ISTRIP);  // Enter arrives as CR; Ctrl-S/Q as keys
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+    }
+    // ISIG stays on, so Ctrl-C and Ctrl-Z keep their meaning; TCSANOW keeps typeahead.
+    if (tcsetattr(terminal_fd, TCSANOW, &modes) == 0) {
+        modes_now = wanted;
+    }
+}
+
+void enter_raw() {
+    set_modes(kModesRaw);
 }
 
 void leave_raw() {
-    if (raw_active != 0) {
-        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-        raw_active = 0;
-    }
+    set_modes(modes_between_keys);
+}
+
+void restore_terminal() {
+    set_modes(kModesOwn);
 }
 
 void on_terminate(int sig) {
-    leave_raw();
+    restore_terminal();
     std::signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -74,8 +90,8 @@ void on_interrupt(int) {
 }
 
 void on_suspend(int) {
-    const int was_raw = raw_active;
-    leave_raw();
+    const int was = modes_now;
+    restore_terminal();
     std::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -86,9 +102,7 @@ void on_suspend(int) {
     action.sa_handler = on_suspend;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
-    if (was_raw != 0) {
-        enter_raw();
-    }
+    set_modes(was);
     resumed = 1;
 }
 
@@ -107,7 +121,7 @@ void install_signal_handlers() {
 }
 
 void restore_at_exit() {
-    leave_raw();
+    restore_terminal();
 }
 
 // ---------------------------------------------------------------------------
@@ -511,10 +525,15 @@ void open_standard_console(Console& console) {
     console.screen.rows = rows;
     console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
 
+    install_signal_handlers();
     if (console.in_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
         terminal_fd = STDIN_FILENO;
         have_saved_modes = 1;
         std::atexit(restore_at_exit);
+        if (console.renderer == Renderer::terminal) {
+            modes_between_keys = kModesQuiet;
+            set_modes(kModesQuiet);
+        }
     }
     active_console = &console;
     set_interrupt_action([] {
@@ -525,12 +544,11 @@ void open_standard_console(Console& console) {
             close_console(*active_console);
         }
     });
-    install_signal_handlers();
 }
 
 void close_console(Console& console) {
-    leave_raw();
     flush(console);
+    restore_terminal();
 }
 
 void clear_screen(Console& c) {
@@ -582,6 +600,7 @@ void write_number(Console& c, std::int64_t value) {
 }
 
 void line_end(Console& c) {
+    poll_interrupt();
     leave_raw();  // a dialogue line is over: the terminal gets its own modes back
     // The transcript follows the screen's rows: a line end that only brings
     // the cursor back down from the gauge to the transcript's line adds none.
@@ -730,6 +749,7 @@ std::string read_line(Console& c) {
 }
 
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
+    poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
     ++c.quiet;
     c.in_gauge = true;
     goto_xy(c, kGaugeColumn, kGaugeRow);

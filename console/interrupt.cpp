@@ -18,6 +18,7 @@ void poll_interrupt() {
     if (interrupt_pending == 0) {
         return;
     }
+    interrupt_pending = 0;  // the action writes through the console, which polls again
     if (registered_action != nullptr) {
         registered_action();
     }
