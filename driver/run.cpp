@@ -134,6 +134,7 @@ int run_conversion(Console& console, int count, const char* const* args,
     highlight_off(console);
     write_line(console, " KBytes");
 
+    flush(console);  // the screen so far stays in view while a large file is scanned
     if (!scan_directory(file, run.directory)) {
         write_line(console,
                    "File " + shown_name + " may not be correct .asc file or some data are missing");
@@ -151,6 +152,7 @@ int run_conversion(Console& console, int count, const char* const* args,
     line_end(console);
     write_text(console, "Reading vertices and faces...");
     int row = cursor_row(console);
+    flush(console);
     const MeshReadResult read = read_mesh(choice.name, run.directory, run.settings);
     if (read != MeshReadResult::complete) {
         const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
@@ -180,6 +182,7 @@ int run_conversion(Console& console, int count, const char* const* args,
 
     if (entry.CreateNormals) {
         write_text(console, "Calculating normals... ");
+        flush(console);
         compute_normals(entry, run.settings.normal_size);
         write_line(console, "       done");
     }
@@ -187,6 +190,7 @@ int run_conversion(Console& console, int count, const char* const* args,
     run.settings.file_name = output_base_name(input_name);
     const std::string& base = run.settings.file_name;
     write_text(console, "Creating file " + display_name(base) + ".qmx...");
+    flush(console);
     if (write_mesh_file(base, choice.name, entry, run.settings, input_name) ==
         WriteResult::would_replace_input) {
         fail_below_progress(console, "ERROR: File " + display_name(base) +

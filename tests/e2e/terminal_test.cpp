@@ -2,10 +2,13 @@
 // read back cell by cell with its bold attribute.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <regex>
@@ -500,6 +503,54 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
         EXPECT_TRUE(modes_are_cooked(run.modes_after_exit())) << run.modes_after_exit();
         EXPECT_FALSE(dir.exists("scene.qmx"));
     }
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
+
+namespace polyfold::e2e {
+namespace {
+
+// Ctrl-C while the scene is still being read (here a pipe whose writer
+// stalls after the first object): the screen so far is in view, "^C" stands
+// on the line below it, not at the memory read-out where the cursor last
+// was, and the terminal's modes come back.
+TEST(E2ETerminal, InterruptWhileScanning) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    const std::string fifo = dir.file("slow.asc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&fifo, &done] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for polyfold to open it
+        if (fd < 0) {
+            return;
+        }
+        const std::string head = "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n";
+        const ssize_t written = ::write(fd, head.data(), head.size());
+        static_cast<void>(written);
+        for (int i = 0; i < 1000 && !done; ++i) {  // stalls until the test has seen enough
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::close(fd);
+    });
+    {
+        TerminalRun run(dir, {"slow.asc"});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
+            return c.row(8).starts_with("Memory available: ");
+        })) << run.capture().dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run.press("C-c");
+        expect_exit(run, 255);
+        const PaneCapture screen = run.capture();
+        EXPECT_EQ(screen.row(7), "Converting file slow.asc");
+        EXPECT_EQ(screen.row(8).find("^C"), std::string::npos) << screen.dump();
+        EXPECT_EQ(screen.row(9), "^C") << screen.dump();
+        expect_empty_rows(screen, 10, 25);
+    }
+    done = true;
+    writer.join();
 }
 
 }  // namespace
