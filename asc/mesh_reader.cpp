@@ -74,6 +74,21 @@ bool is_face_line(std::string_view line) {
     return contains(line, "A:") && contains(line, "B:") && contains(line, "C:");
 }
 
+// Reads lines up to the one that holds `marker`, handing each to `take`
+// before the marker test, so that a marker line is taken too. False when the
+// file ends before the marker.
+template <typename Take>
+bool read_part(TextFile& file, std::string_view marker, Take take) {
+    while (!end_of_text(file)) {
+        const std::string_view line = read_text_line(file);
+        take(line);
+        if (contains(line, marker)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
@@ -95,12 +110,7 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     read_text_line(file);  // the Tri-mesh line
     read_text_line(file);  // the line after it, never examined
 
-    for (;;) {
-        if (end_of_text(file)) {
-            close_text_file(file);
-            return MeshReadResult::vertices_cut_short;
-        }
-        const std::string_view line = read_text_line(file);
+    const bool vertices_done = read_part(file, vertex_marker, [&](std::string_view line) {
         if (is_vertex_line(line)) {
             std::size_t pos = 0;
             const std::int32_t x = read_coordinate(line, 'X', pos, scale);
@@ -108,31 +118,22 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
             const std::int32_t z = read_coordinate(line, 'Z', pos, scale);
             append_vertex(dir, *entry, x, y, z);
         }
-        if (contains(line, vertex_marker)) {
-            break;
-        }
-    }
-
-    for (;;) {
-        if (end_of_text(file)) {
-            close_text_file(file);
-            return MeshReadResult::faces_cut_short;
-        }
-        const std::string_view line = read_text_line(file);
-        if (is_face_line(line)) {
-            std::size_t pos = 0;
-            const std::int32_t a = read_index(line, 'A', pos);
-            const std::int32_t b = read_index(line, 'B', pos);
-            const std::int32_t c = read_index(line, 'C', pos);
-            append_face(dir, *entry, a, b, c);
-        }
-        if (contains(line, face_marker)) {
-            break;
-        }
-    }
-
+    });
+    const bool faces_done =
+        vertices_done && read_part(file, face_marker, [&](std::string_view line) {
+            if (is_face_line(line)) {
+                std::size_t pos = 0;
+                const std::int32_t a = read_index(line, 'A', pos);
+                const std::int32_t b = read_index(line, 'B', pos);
+                const std::int32_t c = read_index(line, 'C', pos);
+                append_face(dir, *entry, a, b, c);
+            }
+        });
     close_text_file(file);
-    return MeshReadResult::complete;
+    if (!vertices_done) {
+        return MeshReadResult::vertices_cut_short;
+    }
+    return faces_done ? MeshReadResult::complete : MeshReadResult::faces_cut_short;
 }
 
 }  // namespace polyfold
