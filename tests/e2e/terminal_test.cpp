@@ -555,3 +555,36 @@ TEST(E2ETerminal, InterruptWhileScanning) {
 
 }  // namespace
 }  // namespace polyfold::e2e
+
+namespace polyfold::e2e {
+namespace {
+
+// The file ends inside the chosen object: the gauge has moved the cursor to
+// row 8 while reading, and the error still stands directly below the open
+// progress line.
+TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.write("cut.asc",
+              "Named object: \"Cut\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+              "Vertex 0: X: 1 Y: 2 Z: 3\r\nVertex 1: X: 4 Y: 5 Z: 6\r\n");
+    TerminalRun run(dir, {"cut.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 15, kNamePrompt));
+    run.type("Cut\r");
+    ASSERT_TRUE(at_prompt(run, 16, kNormalsPrompt));
+    run.type("y");
+    expect_exit(run, 1);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(12), table_row("Cut", 3, 1));
+    EXPECT_EQ(screen.row(16), kNormalsPrompt + "Y");
+    EXPECT_EQ(screen.row(17), "");
+    EXPECT_EQ(screen.row(18), "Reading vertices and faces...");
+    EXPECT_EQ(screen.row(19), "ERROR: File cut.asc ends before the last vertex of object Cut!");
+    EXPECT_TRUE(screen.row(8).starts_with("Memory available: ")) << screen.dump();
+    expect_empty_rows(screen, 20, 25);
+    EXPECT_FALSE(dir.exists("cut.qmx"));
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
