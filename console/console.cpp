@@ -330,6 +330,7 @@ int read_byte(Console& c, int timeout_ms) {
             }
             if (ready < 0 && errno == EINTR) {
                 poll_interrupt();
+                flush(c);  // repaints after a suspend and resume
                 continue;
             }
         }
@@ -340,11 +341,7 @@ int read_byte(Console& c, int timeout_ms) {
         }
         if (n < 0 && errno == EINTR) {
             poll_interrupt();
-            if (resumed != 0) {
-                resumed = 0;
-                repaint(c);
-                flush(c);
-            }
+            flush(c);  // repaints after a suspend and resume
             continue;
         }
         return kEndOfInput;  // end of file, or an input that can no longer be read
@@ -770,6 +767,13 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
 }
 
 void flush(Console& c) {
+    if (resumed != 0 && c.renderer == Renderer::terminal) {
+        // Whatever the shell wrote while the program was stopped is on the
+        // screen now: draw the model afresh instead of the changes.
+        resumed = 0;
+        c.pending.clear();
+        repaint(c);
+    }
     if (c.renderer == Renderer::terminal && !c.pending.empty()) {
         term_move(c, c.screen.col, c.screen.row);
     }
