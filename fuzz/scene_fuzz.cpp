@@ -1,0 +1,82 @@
+// libFuzzer target: any bytes as a scene file, through every phase that
+// reads or computes (scan, counts, mesh reading, centring, normals, the file
+// header). Build with clang: cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
+// -DPOLYFOLD_FUZZ=ON, then ./build-fuzz/polyfold_scene_fuzz -max_total_time=60.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "asc/directory_scan.h"
+#include "asc/mesh_reader.h"
+#include "asc/text_file.h"
+#include "console/runtime_error.h"
+#include "driver/settings.h"
+#include "mesh/geometry.h"
+#include "mesh/mesh_store.h"
+#include "output/mesh_file.h"
+
+namespace {
+
+const std::string& scene_path() {
+    static const std::string path = [] {
+        char name[] = "/tmp/polyfold-fuzz-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) {
+            std::abort();
+        }
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace polyfold;
+    const std::string& path = scene_path();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) {
+        std::abort();
+    }
+    MemoryMeter meter;
+    meter.available_at_start = std::int64_t{64} << 20;  // keeps a hostile count cheap
+    ObjectDirectory dir;
+    dir.meter = &meter;
+    try {
+        TextFile file;
+        if (!open_text_file(file, path) || !scan_directory(file, dir)) {
+            release_all(dir);
+            return 0;
+        }
+        read_declared_counts(path, dir);
+        ConversionSettings settings;
+        settings.file_name = path;
+        settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
+        for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+            if (find_entry(dir, e->Name) != e ||
+                read_mesh(e->Name, dir, settings) != MeshReadResult::complete ||
+                center_mesh(*e) != CenterResult::centred || find_bad_face(*e)) {
+                continue;
+            }
+            compute_normals(*e, static_cast<std::int16_t>(size % 3 == 0 ? -32768 : 256));
+            const auto header = encode_header(e->Name, *e, settings);
+            if (header[10] != 14) {
+                std::abort();
+            }
+        }
+    } catch (const RuntimeError& error) {
+        if (error.status != kStatusOutOfMemory) {
+            std::abort();  // reading a file that exists must not fail
+        }
+    }
+    release_all(dir);
+    if (meter.held != 0) {
+        std::abort();
+    }
+    return 0;
+}
