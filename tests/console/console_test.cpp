@@ -8,10 +8,14 @@
 namespace polyfold {
 namespace {
 
-Console model_console(int rows = 25, std::string input = "") {
+Console test_console(Renderer renderer, int rows, std::string input) {
     Console c;
-    open_test_console(c, Renderer::model_only, rows, std::move(input));
+    open_test_console(c, renderer, rows, std::move(input));
     return c;
+}
+
+Console model_console(int rows = 25, std::string input = "") {
+    return test_console(Renderer::model_only, rows, std::move(input));
 }
 
 std::string output_of(Console& c) {
@@ -136,10 +140,8 @@ TEST(MemoryGauge, ErrorAfterTheGaugeGoesBelowTheOpenProgressLine) {
 
 // --- the terminal renderer -------------------------------------------------
 
-Console terminal_console(int rows = 25, std::string input = "") {
-    Console c;
-    open_test_console(c, Renderer::terminal, rows, std::move(input));
-    return c;
+Console terminal_console(int rows = 25) {
+    return test_console(Renderer::terminal, rows, "");
 }
 
 TEST(TerminalRenderer, NoSequenceBeforeTheFirstHighlight) {
@@ -209,9 +211,7 @@ TEST(TerminalRenderer, BytesFromFilesShowAsGlyphsNeverAsControls) {
 // --- the transcript renderer -----------------------------------------------
 
 Console transcript_console(std::string input = "") {
-    Console c;
-    open_test_console(c, Renderer::transcript, 25, std::move(input));
-    return c;
+    return test_console(Renderer::transcript, 25, std::move(input));
 }
 
 TEST(TranscriptRenderer, PlainLinesWithoutGaugeOrHighlight) {
