@@ -59,6 +59,9 @@ struct Run {
     ConversionSettings settings;
     MemoryMeter meter;
     ObjectDirectory directory;
+    std::string input_name;  // as typed; settings.file_name becomes the base name
+    std::string shown_name;  // the same in the screen's character set
+    Choice choice;
 };
 
 // A run that ends early shows no release, but the process still gives its
@@ -85,6 +88,127 @@ void write_done(Console& console, int col, int row, std::string_view done) {
     write_line(console, done);
 }
 
+// Each phase below writes its own progress and error lines and returns
+// false when the run ends there with status 1.
+
+bool check_argument_count(Console& console, int count) {
+    if (count >= 1 && count <= 5) {
+        return true;
+    }
+    line_end(console);
+    write_highlighted(console, "ERROR");
+    write_line(console, ": Parameter missing!");
+    write_usage_lines(console);
+    return false;
+}
+
+bool open_input(Run& run, TextFile& file) {
+    Console& console = run.console;
+    line_end(console);
+    write_text(console, "Converting file ");
+    write_line(console, run.shown_name);
+    if (!open_text_file(file, run.input_name)) {
+        write_text(console, "ERROR: File ");
+        write_highlighted(console, run.shown_name);
+        write_line(console, " not found!");
+        return false;
+    }
+    write_text(console, "Memory available: ");
+    highlight_on(console);
+    write_number(console, free_memory_kb(run.meter));
+    highlight_off(console);
+    write_line(console, " KBytes");
+    return true;
+}
+
+bool read_directory(Run& run, TextFile& file) {
+    flush(run.console);  // the screen so far stays in view while a large file is scanned
+    if (!scan_directory(file, run.directory)) {
+        write_line(run.console, "File " + run.shown_name +
+                                    " may not be correct .asc file or some data are missing");
+        return false;
+    }
+    read_declared_counts(run.input_name, run.directory);
+    return true;
+}
+
+bool choose(Run& run) {
+    show_object_table(run.console, run.directory);
+    run.choice = choose_object(run.console, run.directory);
+    return run.choice.outcome == Choice::chosen;
+}
+
+bool read_chosen_object(Run& run) {
+    Console& console = run.console;
+    line_end(console);
+    write_text(console, "Reading vertices and faces...");
+    const int row = cursor_row(console);
+    flush(console);
+    const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    if (read != MeshReadResult::complete) {
+        const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
+        fail_below_progress(console, "ERROR: File " + run.shown_name + " ends before the last " +
+                                         part + " of object " + run.choice.name + "!");
+        return false;
+    }
+    write_done(console, 30, row, " done");
+    return true;
+}
+
+bool centre_and_make_normals(Run& run) {
+    Console& console = run.console;
+    ObjectEntry& entry = *run.choice.entry;
+    const std::string& name = run.choice.name;
+    switch (center_mesh(entry)) {
+        case CenterResult::centred:
+            break;
+        case CenterResult::no_vertices:
+            write_line(console, "ERROR: Object " + name + " has no vertices!");
+            return false;
+        case CenterResult::too_large:
+            write_line(console, "ERROR: Object " + name +
+                                    " is too large: its centred coordinates exceed 32 bits!");
+            return false;
+    }
+    // A face that names no vertex would make the renderer read outside its arrays.
+    if (const auto bad = find_bad_face(entry)) {
+        write_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " + name +
+                                " names vertex " + std::to_string(bad->index) +
+                                ", which does not exist!");
+        return false;
+    }
+    if (entry.CreateNormals) {
+        write_text(console, "Calculating normals... ");
+        flush(console);
+        compute_normals(entry, run.settings.normal_size);
+        write_line(console, "       done");
+    }
+    return true;
+}
+
+bool write_output(Run& run) {
+    Console& console = run.console;
+    run.settings.file_name = output_base_name(run.input_name);
+    const std::string& base = run.settings.file_name;
+    write_text(console, "Creating file " + display_name(base) + ".qmx...");
+    flush(console);
+    if (write_mesh_file(base, run.choice.name, *run.choice.entry, run.settings, run.input_name) ==
+        WriteResult::would_replace_input) {
+        fail_below_progress(console, "ERROR: File " + display_name(base) +
+                                         ".qmx is the input file itself; it is left as it is!");
+        return false;
+    }
+    write_done(console, 30, cursor_row(console), " done");
+    return true;
+}
+
+void release_records(Run& run) {
+    write_text(run.console, "Deallocating memory... ");
+    const int row = cursor_row(run.console);
+    release_all(run.directory);
+    write_done(run.console, 24, row, "       done");
+}
+
 }  // namespace
 
 void write_usage_lines(Console& console) {
@@ -100,109 +224,26 @@ int run_conversion(Console& console, int count, const char* const* args,
                    std::int64_t available_bytes) {
     clear_screen(console);
     write_banner(console);
-
-    if (count < 1 || count > 5) {
-        line_end(console);
-        write_highlighted(console, "ERROR");
-        write_line(console, ": Parameter missing!");
-        write_usage_lines(console);
+    if (!check_argument_count(console, count)) {
         return 1;
     }
 
-    Run run{console, build_settings(count, args), {}, {}};
+    Run run{console, build_settings(count, args), {}, {}, {}, {}, {}};
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
     const SilentRelease release_on_exit{run.directory};
-    const std::string input_name = run.settings.file_name;
-    const std::string shown_name = display_name(input_name);
-
-    line_end(console);
-    write_text(console, "Converting file ");
-    write_line(console, shown_name);
+    run.input_name = run.settings.file_name;
+    run.shown_name = display_name(run.input_name);
 
     TextFile file;
-    if (!open_text_file(file, input_name)) {
-        write_text(console, "ERROR: File ");
-        write_highlighted(console, shown_name);
-        write_line(console, " not found!");
+    const bool converted = open_input(run, file) && read_directory(run, file) && choose(run) &&
+                           read_chosen_object(run) && centre_and_make_normals(run) &&
+                           write_output(run);
+    if (!converted) {
         return 1;
     }
-    write_text(console, "Memory available: ");
-    highlight_on(console);
-    write_number(console, free_memory_kb(run.meter));
-    highlight_off(console);
-    write_line(console, " KBytes");
-
-    flush(console);  // the screen so far stays in view while a large file is scanned
-    if (!scan_directory(file, run.directory)) {
-        write_line(console,
-                   "File " + shown_name + " may not be correct .asc file or some data are missing");
-        return 1;
-    }
-    read_declared_counts(input_name, run.directory);
-
-    show_object_table(console, run.directory);
-    const Choice choice = choose_object(console, run.directory);
-    if (choice.outcome != Choice::chosen) {
-        return 1;
-    }
-    ObjectEntry& entry = *choice.entry;
-
-    line_end(console);
-    write_text(console, "Reading vertices and faces...");
-    int row = cursor_row(console);
-    flush(console);
-    const MeshReadResult read = read_mesh(choice.name, run.directory, run.settings);
-    if (read != MeshReadResult::complete) {
-        const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
-        fail_below_progress(console, "ERROR: File " + shown_name + " ends before the last " + part +
-                                         " of object " + choice.name + "!");
-        return 1;
-    }
-    write_done(console, 30, row, " done");
-
-    switch (center_mesh(entry)) {
-        case CenterResult::centred:
-            break;
-        case CenterResult::no_vertices:
-            write_line(console, "ERROR: Object " + choice.name + " has no vertices!");
-            return 1;
-        case CenterResult::too_large:
-            write_line(console, "ERROR: Object " + choice.name +
-                                    " is too large: its centred coordinates exceed 32 bits!");
-            return 1;
-    }
-    if (const auto bad = find_bad_face(entry)) {
-        write_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " +
-                                choice.name + " names vertex " + std::to_string(bad->index) +
-                                ", which does not exist!");
-        return 1;
-    }
-
-    if (entry.CreateNormals) {
-        write_text(console, "Calculating normals... ");
-        flush(console);
-        compute_normals(entry, run.settings.normal_size);
-        write_line(console, "       done");
-    }
-
-    run.settings.file_name = output_base_name(input_name);
-    const std::string& base = run.settings.file_name;
-    write_text(console, "Creating file " + display_name(base) + ".qmx...");
-    flush(console);
-    if (write_mesh_file(base, choice.name, entry, run.settings, input_name) ==
-        WriteResult::would_replace_input) {
-        fail_below_progress(console, "ERROR: File " + display_name(base) +
-                                         ".qmx is the input file itself; it is left as it is!");
-        return 1;
-    }
-    write_done(console, 30, cursor_row(console), " done");
-
-    write_text(console, "Deallocating memory... ");
-    row = cursor_row(console);
-    release_all(run.directory);
-    write_done(console, 24, row, "       done");
+    release_records(run);
     return 0;
 }
 
