@@ -598,7 +598,7 @@ void write_number(Console& c, std::int64_t value) {
 
 void line_end(Console& c) {
     poll_interrupt();
-    leave_raw();  // a dialogue line is over: the terminal gets its own modes back
+    leave_raw();  // a dialogue line is over: keys are no longer read one by one
     // The transcript follows the screen's rows: a line end that only brings
     // the cursor back down from the gauge to the transcript's line adds none.
     if (script_on(c) && c.screen.row >= c.script_row) {
@@ -631,7 +631,6 @@ int read_key(Console& c) {
     for (;;) {
         const int b = read_byte(c, -1);
         if (b == kEndOfInput) {
-            c.input_ended = true;
             return kEndOfInput;
         }
         if (b == 27) {

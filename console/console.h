@@ -83,7 +83,6 @@ struct Console {
     std::size_t scripted_pos = 0;
     std::vector<int> key_queue;  // keys decoded but not yet returned
     std::string byte_pushback;   // bytes read ahead but not yet decoded
-    bool input_ended = false;
 };
 
 // Sets up `console` for the process's standard input and output: a terminal
