@@ -452,14 +452,30 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     const auto keys = [&](const std::string& text) { tmux({"send-keys", "-l", text}); };
     const auto press = [&](const std::string& key) { tmux({"send-keys", key}); };
 
-    keys(shell_quote(polyfold_binary()) + " scene.asc");
+    // Started through a link in the scratch folder, so that bash's job notice
+    // is one short row wherever the build tree lies.
+    ASSERT_EQ(::symlink(polyfold_binary().c_str(), dir.file("polyfold").c_str()), 0);
+    keys("./polyfold scene.asc");
     press("Enter");
     ASSERT_TRUE(wait_row(17, "Enter object name you want to convert:")) << screen().dump();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     keys("Bo");
     ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
     press("C-z");
-    ASSERT_TRUE(wait_row(19, "$")) << screen().dump();  // the shell's prompt below the job notice
+    // The shell's prompt comes back below the job notice.
+    const auto shell_prompt_shown = [&] {
+        for (int i = 0; i < 300; ++i) {
+            const auto shown = screen();
+            for (int row = 18; row <= 25; ++row) {
+                if (shown.row(row) == "$") {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shell_prompt_shown()) << screen().dump();
     keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
     press("Enter");
     // Back in the dialogue: the screen is the program's again, with what was typed.
