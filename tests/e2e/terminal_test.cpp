@@ -440,14 +440,17 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
                   .status,
               0);
     const auto screen = [&] { return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out); };
-    const auto wait_row = [&](int row, const std::string& text) {
+    const auto wait_until = [&](const auto& shows) {
         for (int i = 0; i < 300; ++i) {
-            if (screen().row(row) == text) {
+            if (shows(screen())) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    };
+    const auto wait_row = [&](int row, const std::string& text) {
+        return wait_until([&](const PaneCapture& shown) { return shown.row(row) == text; });
     };
     const auto keys = [&](const std::string& text) { tmux({"send-keys", "-l", text}); };
     const auto press = [&](const std::string& key) { tmux({"send-keys", key}); };
@@ -463,19 +466,15 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
     press("C-z");
     // The shell's prompt comes back below the job notice.
-    const auto shell_prompt_shown = [&] {
-        for (int i = 0; i < 300; ++i) {
-            const auto shown = screen();
-            for (int row = 18; row <= 25; ++row) {
-                if (shown.row(row) == "$") {
-                    return true;
-                }
+    const auto shell_prompt_below = [](const PaneCapture& shown) {
+        for (int row = 18; row <= 25; ++row) {
+            if (shown.row(row) == "$") {
+                return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     };
-    ASSERT_TRUE(shell_prompt_shown()) << screen().dump();
+    ASSERT_TRUE(wait_until(shell_prompt_below)) << screen().dump();
     keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
     press("Enter");
     // Back in the dialogue: the screen is the program's again, with what was typed.
