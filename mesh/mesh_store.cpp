@@ -141,25 +141,27 @@ ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name) {
 }
 
 void release_all(ObjectDirectory& dir) {
-    ObjectEntry* entry = dir.first;
-    while (entry != nullptr) {
-        for (VertexRecord* v = entry->first_vertex; v != nullptr;) {
-            VertexRecord* next = v->next;
+    // Every record leaves its list before it is freed and the read-out is
+    // redrawn: a redraw may end the run (Ctrl-C), and the store must then
+    // still hold only live records, for the release that follows.
+    while (ObjectEntry* entry = dir.first) {
+        entry->vertex_index.clear();
+        entry->face_index.clear();
+        while (VertexRecord* v = entry->first_vertex) {
+            entry->first_vertex = v->next;
             release_record(dir, v);
             redraw(dir);
-            v = next;
         }
-        for (FaceRecord* f = entry->first_face; f != nullptr;) {
-            FaceRecord* next = f->next;
+        entry->last_vertex = nullptr;
+        while (FaceRecord* f = entry->first_face) {
+            entry->first_face = f->next;
             release_record(dir, f);
             redraw(dir);
-            f = next;
         }
-        ObjectEntry* next = entry->next;
+        entry->last_face = nullptr;
+        dir.first = entry->next;
         release_record(dir, entry);
-        entry = next;
     }
-    dir.first = nullptr;
     dir.last = nullptr;
 }
 

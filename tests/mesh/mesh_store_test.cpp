@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "console/runtime_error.h"
 
 namespace polyfold {
@@ -90,6 +92,33 @@ TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
     EXPECT_EQ(s.redraws, 20);
     EXPECT_EQ(s.meter.held, 0);
     EXPECT_EQ(s.dir.first, nullptr);
+}
+
+// A redraw that ends the run in the middle of the release (Ctrl-C) leaves a
+// store that a second release empties, each record freed once.
+TEST(MeshStore, ReleaseCutShortByARedrawCanBeFinished) {
+    for (const int cut_at : {1, 3, 4, 6}) {
+        CountingStore s;
+        ObjectEntry& first = append_entry(s.dir, "A", 2, 0);
+        ObjectEntry& second = append_entry(s.dir, "B", 9, 0);
+        for (ObjectEntry* e : {&first, &second}) {
+            append_vertex(s.dir, *e, 1, 2, 3);
+            append_vertex(s.dir, *e, 4, 5, 6);
+            append_face(s.dir, *e, 0, 1, 0);
+        }
+        s.redraws = 0;
+        s.dir.on_change = [&s, cut_at] {
+            if (++s.redraws == cut_at) {
+                throw std::runtime_error("interrupted");
+            }
+        };
+        EXPECT_THROW(release_all(s.dir), std::runtime_error) << cut_at;
+        EXPECT_EQ(s.redraws, cut_at);
+        release_all(s.dir);
+        EXPECT_EQ(s.redraws, 6) << cut_at;  // the records left, each released and redrawn once
+        EXPECT_EQ(s.meter.held, 0) << cut_at;
+        EXPECT_EQ(s.dir.first, nullptr);
+    }
 }
 
 TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
