@@ -81,6 +81,7 @@ void restore_terminal() {
 
 void on_terminate(int sig) {
     restore_terminal();
+    remove_file_for_termination();
     std::signal(sig, SIG_DFL);
     raise(sig);
 }

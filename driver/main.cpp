@@ -3,6 +3,7 @@
 // of the program into its report and exit status.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && answer_info_option(argv[1])) {
         return 0;
     }
+    // Under a file-size limit a write then fails with EFBIG, which is reported
+    // as a full disk, rather than killing the process in the middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::int64_t available = polyfold::system_available_bytes();
     polyfold::Console console;
     polyfold::open_standard_console(console);

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "console/interrupt.h"
 #include "console/runtime_error.h"
 
 namespace polyfold {
@@ -189,6 +190,7 @@ void write_replacing(const std::string& target, const struct stat* existing,
         throw_os_error(errno, "creating " + target);
     }
     bool fd_open = true;
+    remove_on_termination(temp.c_str());  // a kill while writing leaves no partial file either
     try {
         // The new file keeps the owner and mode of the one it replaces. Only a
         // privileged user may give a file away; anyone else's refused chown
@@ -212,7 +214,9 @@ void write_replacing(const std::string& target, const struct stat* existing,
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             throw_os_error(errno, "creating " + target);
         }
+        remove_on_termination(nullptr);
     } catch (...) {
+        remove_on_termination(nullptr);
         if (fd_open) {
             ::close(fd);
         }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -72,6 +73,15 @@ bool ScratchDir::exists(const std::string& name) const {
     return fs::exists(file(name));
 }
 
+std::vector<std::string> ScratchDir::names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -131,7 +141,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
+        // The child starts with the dispositions a shell would give it, not
+        // with what some test in this process has set.
         std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         dup2(in_pipe[0], STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
@@ -141,6 +154,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         if (options.address_space_limit != 0) {
             const struct rlimit limit { options.address_space_limit, options.address_space_limit };
             if (setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(126);
+            }
+        }
+        if (options.file_size_limit != 0) {
+            const struct rlimit limit { options.file_size_limit, options.file_size_limit };
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(126);
             }
         }

@@ -36,6 +36,7 @@ class ScratchDir {
     void copy_sample(const std::string& name = "scene.asc") const;
     std::optional<std::string> read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    std::vector<std::string> names() const;  // the folder's entries, sorted
 
   private:
     std::string path_;
@@ -53,6 +54,7 @@ struct ProcessOptions {
     std::string dir = ".";                  // working directory of the child
     std::string input;                      // standard input, then end of input
     std::uint64_t address_space_limit = 0;  // RLIMIT_AS of the child when not 0
+    std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE of the child when not 0
     int timeout_ms = kTimeoutMs;            // the child is killed after this
 };
 

@@ -1,0 +1,112 @@
+// Runs that fail or are ended while the mesh file is being written: an older
+// mesh file stays as it was and no partial file is left in the folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace polyfold::e2e {
+namespace {
+
+// One object "Big" of `vertices` vertices and one face.
+std::string big_scene(int vertices) {
+    std::string scene = "Named object: \"Big\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
+                        " Faces: 1\nVertex list:\n";
+    for (int i = 0; i < vertices; ++i) {
+        scene +=
+            "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 1000) + " Y: 2 Z: 3\n";
+    }
+    return scene + "Face list:\nFace 0: A: 0 B: 1 C: 2\n";
+}
+
+// A file-size limit makes the write fail as a full disk would: the report
+// with status 101, not a kill by SIGXFSZ that would leave half a file.
+TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
+    ScratchDir dir;
+    dir.write("scene.asc", big_scene(300));  // a mesh of 24 + 300 * 24 + 24 bytes
+    dir.write("scene.qmx", "older mesh");
+    ProcessOptions options;
+    options.dir = dir.path();
+    options.input = "Big\nY";
+    options.file_size_limit = 4096;
+    const ProcessResult r = run_process({polyfold_binary(), "scene.asc"}, options);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.err, "Runtime error 101: disk full (writing scene.qmx)\n");
+    EXPECT_EQ(dir.read("scene.qmx").value_or(""), "older mesh");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.asc", "scene.qmx"}));
+}
+
+// SIGTERM while the mesh is being written ends the run by that signal, and
+// the temporary file goes with it. The run is held (SIGSTOP) the moment the
+// temporary file appears, so the signal surely lands inside the write.
+TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
+    ScratchDir dir;
+    dir.write("scene.asc", big_scene(400'000));
+    dir.write("answers", "Big\nN");
+    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch_fd, 0);
+    ASSERT_GE(inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE), 0);
+
+    const std::string binary = polyfold_binary();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int in = open(dir.file("answers").c_str(), O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execl(binary.c_str(), binary.c_str(), "scene.asc", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    std::string created;
+    for (int waited = 0; created.empty() && waited < kTimeoutMs; waited += 10) {
+        pollfd p{watch_fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) {
+            continue;
+        }
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = read(watch_fd, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = e->len > 0 ? e->name : "";
+            if (name.starts_with(".scene.qmx.")) {
+                kill(pid, SIGSTOP);
+                created = name;
+                break;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch_fd);
+    if (created.empty()) {
+        kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(dir.exists(created)) << "held while writing " << created;
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_FALSE(created.empty()) << "no temporary file appeared";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"answers", "scene.asc"}));
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
