@@ -506,12 +506,12 @@ void open_standard_console(Console& console) {
     console.out_fd = STDOUT_FILENO;
     console.in_fd = STDIN_FILENO;
     console.in_is_terminal = isatty(STDIN_FILENO) != 0;
+    console.out_is_terminal = isatty(STDOUT_FILENO) != 0;
 
     int rows = kDefaultScreenRows;
     struct winsize size {};
-    const bool out_is_terminal = isatty(STDOUT_FILENO) != 0;
     // The screen needs 80 columns and, for the memory read-out, 8 rows.
-    if (out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+    if (console.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
         size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
         console.renderer = Renderer::terminal;
         if (size.ws_row > 0) {
@@ -618,7 +618,11 @@ void highlight_off(Console& c) {
     c.screen.highlight_off_seen = true;
 }
 
-int read_key(Console& c) {
+namespace {
+
+// A key as read_key gives it; `raw` puts a terminal in raw mode first, or
+// else its own line mode hands the keys over a line at a time.
+int next_key(Console& c, bool raw) {
     if (!c.key_queue.empty()) {
         const int key = c.key_queue.front();
         c.key_queue.erase(c.key_queue.begin());
@@ -626,7 +630,7 @@ int read_key(Console& c) {
     }
     flush(c);
     poll_interrupt();
-    if (c.in_is_terminal) {
+    if (raw) {
         enter_raw();
     }
     for (;;) {
@@ -664,62 +668,42 @@ int read_key(Console& c) {
     }
 }
 
-namespace {
-
-// The transcript on a terminal (one too small for the screen): the
-// terminal's own line editing and echo take the line, so that the user sees
-// what is typed; the model gets the line as if it had been echoed.
-std::string read_cooked_line(Console& c) {
-    flush(c);
-    poll_interrupt();
-    std::string held;
-    int b = 0;
-    for (;;) {
-        b = read_byte(c, -1);
-        if (b == kEndOfInput || b == '\n' || b == '\r') {
-            break;
-        }
-        const int ch = b >= 0x80 ? decode_utf8(c, b) : b;
-        if (ch >= 32 && ch != 127 && held.size() < static_cast<std::size_t>(kLineLimit)) {
-            held.push_back(static_cast<char>(ch));
-        }
-    }
-    ++c.quiet;
-    write_text(c, held);
-    line_end(c);
-    --c.quiet;
-    if (b == kEndOfInput) {
-        c.pending += '\n';  // the terminal showed no line end of its own
-    }
-    c.script_col = 1;
-    c.script_row = c.screen.row;
-    return held;
-}
-
 }  // namespace
 
+int read_key(Console& c) {
+    return next_key(c, c.in_is_terminal);
+}
+
 std::string read_line(Console& c) {
-    if (c.renderer == Renderer::transcript && c.in_is_terminal) {
-        return read_cooked_line(c);
-    }
+    // The transcript on a terminal (one too narrow for the screen) shows the
+    // typing and its editing as it happens. Typed at a terminal while the
+    // transcript goes elsewhere, the line is typed in the terminal's own line
+    // mode, whose echo the user sees, and the transcript gets it once.
+    const bool typed_at_terminal = c.renderer == Renderer::transcript && c.in_is_terminal;
+    const bool live = typed_at_terminal && c.out_is_terminal;
+    const bool line_mode = typed_at_terminal && !c.out_is_terminal;
     std::string held;
     // Erases the last echoed character from the screen.
-    const auto rub_out = [&c] {
+    const auto rub_out = [&c, live] {
         Screen& s = c.screen;
         const int col = s.col == 1 ? kScreenColumns : s.col - 1;
         const int row = s.col == 1 ? s.row - 1 : s.row;
         goto_xy(c, col, row);
         write_char(c, ' ');
         goto_xy(c, col, row);
+        if (live && c.script_col > 1) {  // no way back over a line end without a sequence
+            c.pending += "\b \b";
+            --c.script_col;
+        }
     };
     for (;;) {
-        const int key = read_key(c);
+        const int key = next_key(c, c.in_is_terminal && !line_mode);
         if (key == kEndOfInput || key == 13 || key == 10) {
             break;
         }
         ++c.quiet;  // the transcript shows the finished line once, not its editing
         if (key == 0) {
-            read_key(c);  // the scan code of a key without a character: not an editing key here
+            next_key(c, false);  // the scan code of a key without a character: no editing key
         } else if (key == 8 || key == 127) {
             if (!held.empty()) {
                 held.pop_back();
@@ -733,10 +717,13 @@ std::string read_line(Console& c) {
         } else if (key >= 32 && held.size() < static_cast<std::size_t>(kLineLimit)) {
             held.push_back(static_cast<char>(key));
             write_char(c, static_cast<unsigned char>(key));
+            if (live) {
+                script_put(c, static_cast<unsigned char>(key));
+            }
         }
         --c.quiet;
     }
-    if (script_on(c)) {
+    if (script_on(c) && !live) {
         for (const char ch : held) {
             script_put(c, static_cast<unsigned char>(ch));
         }

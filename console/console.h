@@ -79,6 +79,7 @@ struct Console {
     // Input: from `in_fd`, or from `scripted_input` when in_fd is -1 (tests).
     int in_fd = -1;
     bool in_is_terminal = false;
+    bool out_is_terminal = false;  // standard output, whichever renderer it has
     std::string scripted_input;
     std::size_t scripted_pos = 0;
     std::vector<int> key_queue;  // keys decoded but not yet returned

@@ -261,19 +261,40 @@ TEST(TranscriptRenderer, TypedLineIsEchoedOnceWithoutItsEditing) {
     EXPECT_EQ(row_text(c.screen, 1), "Name: Box01");
 }
 
-TEST(TranscriptRenderer, OnATerminalItsOwnEchoShowsTheTypedLine) {
-    // A terminal too narrow for the screen edits and echoes the line itself
-    // (in canonical mode); the program adds no second copy.
-    Console c = transcript_console(
-        "Front Wall\n"
-        "n");
-    c.in_is_terminal = true;
-    write_text(c, "Name: ");
-    EXPECT_EQ(read_line(c), "Front Wall");
-    write_text(c, "Next");
-    EXPECT_EQ(output_of(c), "Name: Next");
-    EXPECT_EQ(row_text(c.screen, 1), "Name: Front Wall");
-    EXPECT_EQ(row_text(c.screen, 2), "Next");
+// A line typed at a terminal while the transcript is written: on a terminal
+// too narrow for the screen the typing and its editing show as they happen;
+// with the transcript going elsewhere (a log, a pipe into tee) the terminal's
+// own echo shows the typing and the transcript gets the finished line once.
+// Either way the line holds what the editing rules leave.
+TEST(TranscriptRenderer, LineTypedAtATerminal) {
+    struct Case {
+        const char* what;
+        bool out_is_terminal;
+        std::string keys;
+        std::string line;
+        std::string output;
+    };
+    const std::string long_typing(130, 'a');
+    const Case cases[] = {
+        {"narrow terminal", true, "Bpx\x7f\x7fox01\r", "Box01", "Name: Bpx\b \b\b \box01\n"},
+        {"narrow terminal, Esc and a cursor key", true, "ab\x1b\x1b[DC\r", "C",
+         "Name: ab\b \b\b \bC\n"},
+        {"narrow terminal, end of input", true, "Bo", "Bo", "Name: Bo\n"},
+        {"log, Esc", false,
+         "abc\x1b"
+         "Box01\n",
+         "Box01", "Name: Box01\n"},
+        {"log, 126 characters at most", false, long_typing + "\n", std::string(126, 'a'),
+         "Name: " + std::string(74, 'a') + "\n" + std::string(52, 'a') + "\n"},
+    };
+    for (const Case& k : cases) {
+        Console c = transcript_console(k.keys);
+        c.in_is_terminal = true;
+        c.out_is_terminal = k.out_is_terminal;
+        write_text(c, "Name: ");
+        EXPECT_EQ(read_line(c), k.line) << k.what;
+        EXPECT_EQ(output_of(c), k.output) << k.what;
+    }
 }
 
 // --- keys and lines --------------------------------------------------------

@@ -371,7 +371,8 @@ bool TerminalRun::tmux_available() {
     return r.status == 0;
 }
 
-TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args)
+TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+                         const PaneOptions& pane)
     : dir_(dir), socket_(unique_socket_name()) {
     // No status line, so the pane has all 25 rows.
     dir_.write(".e2e-tmux.conf", "set -g status off\n");
@@ -380,12 +381,15 @@ TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& 
     for (const std::string& a : args) {
         command += " " + shell_quote(a);
     }
+    if (!pane.output_file.empty()) {
+        command += " > " + shell_quote(pane.output_file);
+    }
     // The status goes to a temporary name first, so a reader never sees half of it.
     command += "; echo $? > .e2e-status.tmp; stty -a > " + std::string(kModesFile) +
                "; mv .e2e-status.tmp " + kStatusFile + "; exec sleep 100000";
     bool ok = false;
-    tmux({"-f", dir_.file(".e2e-tmux.conf"), "new-session", "-d", "-s", "e2e", "-x", "80", "-y",
-          "25", "-c", dir_.path(), command},
+    tmux({"-f", dir_.file(".e2e-tmux.conf"), "new-session", "-d", "-s", "e2e", "-x",
+          std::to_string(pane.columns), "-y", "25", "-c", dir_.path(), command},
          &ok);
     if (!ok) {
         return;

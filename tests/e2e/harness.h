@@ -89,14 +89,21 @@ class PaneCapture {
     std::vector<std::vector<Cell>> rows_;
 };
 
-// A tmux server of its own with one 80x25 pane that runs polyfold in a
-// scratch folder; afterwards the pane's shell records the exit status and
-// the terminal's modes (stty -a) in files of that folder.
+// How the pane of a TerminalRun is set up.
+struct PaneOptions {
+    int columns = 80;         // the pane is this wide and 25 rows high
+    std::string output_file;  // when set, polyfold's standard output goes there
+};
+
+// A tmux server of its own with one pane (80x25 unless told otherwise) that
+// runs polyfold in a scratch folder; afterwards the pane's shell records the
+// exit status and the terminal's modes (stty -a) in files of that folder.
 class TerminalRun {
   public:
     static bool tmux_available();
 
-    TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args);
+    TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+                const PaneOptions& pane = {});
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;

@@ -601,5 +601,69 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     EXPECT_FALSE(dir.exists("cut.qmx"));
 }
 
+// A terminal narrower than 80 columns gets the transcript. The name is
+// typed with the editing keys: each key shows at once, Esc and Backspace
+// take back what they remove, and the line holds what is left.
+TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    TerminalRun run(dir, {"scene.asc"}, PaneOptions{.columns = 60, .output_file = ""});
+    ASSERT_TRUE(run.started());
+    const auto prompt_row_is = [&](const std::string& text) {
+        return run.wait_for([&](const PaneCapture& c) {
+            for (int row = 1; row <= 25; ++row) {
+                if (c.row(row) == text) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    };
+    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("abc");
+    ASSERT_TRUE(prompt_row_is(kNamePrompt + "abc")) << run.capture().dump();
+    run.press("Escape");
+    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    run.type("Boxx");
+    run.press("BSpace");
+    run.type("01");
+    ASSERT_TRUE(prompt_row_is(kNamePrompt + "Box01")) << run.capture().dump();
+    run.press("Enter");
+    ASSERT_TRUE(prompt_row_is("Create normals? (Y/N)")) << run.capture().dump();
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_TRUE(prompt_row_is("Deallocating memory...        done")) << run.capture().dump();
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+}
+
+// Standard output to a file while the answers are typed at the terminal:
+// the terminal echoes the typing in its own line mode, and the transcript
+// holds the name as the editing rules leave it (Esc clears what came before).
+TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    TerminalRun run(dir, {"scene.asc"}, PaneOptions{.columns = 80, .output_file = "out.txt"});
+    ASSERT_TRUE(run.started());
+    for (int i = 0;
+         i < 500 && dir.read("out.txt").value_or("").find(kNamePrompt) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.type("abc");
+    run.press("Escape");
+    run.type("Box01");
+    run.press("Enter");
+    ASSERT_TRUE(run.wait_for_key_read()) << run.capture().dump();
+    run.type("y");
+    expect_exit(run, 0);
+    const std::string out = dir.read("out.txt").value_or("");
+    EXPECT_NE(out.find("\n" + kNamePrompt + "Box01\n" + kNormalsPrompt + "Y\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+}
+
 }  // namespace
 }  // namespace polyfold::e2e
