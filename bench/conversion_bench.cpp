@@ -113,27 +113,9 @@ void BM_ReadLastObject(benchmark::State& state) {
     const std::string name = dir.last->Name;
     for (auto _ : state) {
         read_mesh(name, dir, settings);
-        ObjectEntry& e = *dir.last;
         state.PauseTiming();
         // Give the records back so that every iteration reads the same object afresh.
-        ObjectDirectory one;
-        one.first = one.last = &e;
-        ObjectEntry* next = e.next;
-        for (VertexRecord* v = e.first_vertex; v != nullptr;) {
-            VertexRecord* n = v->next;
-            delete v;
-            v = n;
-        }
-        for (FaceRecord* f = e.first_face; f != nullptr;) {
-            FaceRecord* n = f->next;
-            delete f;
-            f = n;
-        }
-        e.first_vertex = e.last_vertex = nullptr;
-        e.first_face = e.last_face = nullptr;
-        e.vertex_index.clear();
-        e.face_index.clear();
-        e.next = next;
+        release_records(dir, *dir.last);
         state.ResumeTiming();
     }
     release_all(dir);

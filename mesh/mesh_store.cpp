@@ -9,8 +9,8 @@ namespace polyfold {
 namespace {
 
 // Allocates one record on its own: accounted in the meter first, so that the
-// read-out drawn right after already shows it. Any allocation failure, of the
-// record or of its index slot, ends the run with status 203.
+// read-out drawn for it already shows it. An allocation the system refuses
+// ends the run with status 203, as does a refused index slot (reserve_slot).
 template <typename Record>
 Record* allocate_record(ObjectDirectory& dir) {
     if (dir.meter != nullptr) {
@@ -56,10 +56,19 @@ std::int32_t add32(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
+// Each append links the new record before it redraws the gauge: a redraw may
+// end the run (Ctrl-C), and every record must then be in the store, where
+// the release at the end finds it.
+
 ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
                           std::uint64_t offset) {
     ObjectEntry* entry = allocate_record<ObjectEntry>(dir);
-    redraw(dir);
+    if (dir.first == nullptr) {
+        dir.first = entry;
+    } else {
+        dir.last->next = entry;
+    }
+    dir.last = entry;
     try {
         entry->Name.assign(name);
     } catch (const std::bad_alloc&) {
@@ -67,13 +76,7 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int3
     }
     entry->ObjectLine = line;
     entry->line_offset = offset;
-    entry->CreateNormals = false;
-    if (dir.first == nullptr) {
-        dir.first = entry;
-    } else {
-        dir.last->next = entry;
-    }
-    dir.last = entry;
+    redraw(dir);
     return *entry;
 }
 
@@ -81,7 +84,6 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
                    std::int32_t z) {
     reserve_slot(entry.vertex_index);
     VertexRecord* v = allocate_record<VertexRecord>(dir);
-    redraw(dir);
     v->x = x;
     v->y = y;
     v->z = z;
@@ -92,13 +94,12 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
     }
     entry.last_vertex = v;
     entry.vertex_index.push_back(v);
+    redraw(dir);
 }
 
 void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
                  std::int32_t c) {
-    reserve_slot(entry.face_index);
     FaceRecord* f = allocate_record<FaceRecord>(dir);
-    redraw(dir);
     f->a = a;
     f->b = b;
     f->c = c;
@@ -108,7 +109,7 @@ void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::
         entry.last_face->next = f;
     }
     entry.last_face = f;
-    entry.face_index.push_back(f);
+    redraw(dir);
 }
 
 std::int32_t vertex_total(const ObjectEntry& entry) {
@@ -116,7 +117,11 @@ std::int32_t vertex_total(const ObjectEntry& entry) {
 }
 
 std::int32_t face_total(const ObjectEntry& entry) {
-    return static_cast<std::int32_t>(entry.face_index.size());
+    std::int32_t total = 0;
+    for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
+        ++total;
+    }
+    return total;
 }
 
 Vec3 vertex_at(const ObjectEntry& entry, std::int32_t index) {
@@ -140,25 +145,28 @@ ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name) {
     return nullptr;
 }
 
+// Every record leaves its list before it is freed and the read-out is
+// redrawn: a redraw may end the run (Ctrl-C), and the store must then still
+// hold only live records, for the release that follows.
+void release_records(ObjectDirectory& dir, ObjectEntry& entry) {
+    entry.vertex_index.clear();
+    while (VertexRecord* v = entry.first_vertex) {
+        entry.first_vertex = v->next;
+        release_record(dir, v);
+        redraw(dir);
+    }
+    entry.last_vertex = nullptr;
+    while (FaceRecord* f = entry.first_face) {
+        entry.first_face = f->next;
+        release_record(dir, f);
+        redraw(dir);
+    }
+    entry.last_face = nullptr;
+}
+
 void release_all(ObjectDirectory& dir) {
-    // Every record leaves its list before it is freed and the read-out is
-    // redrawn: a redraw may end the run (Ctrl-C), and the store must then
-    // still hold only live records, for the release that follows.
     while (ObjectEntry* entry = dir.first) {
-        entry->vertex_index.clear();
-        entry->face_index.clear();
-        while (VertexRecord* v = entry->first_vertex) {
-            entry->first_vertex = v->next;
-            release_record(dir, v);
-            redraw(dir);
-        }
-        entry->last_vertex = nullptr;
-        while (FaceRecord* f = entry->first_face) {
-            entry->first_face = f->next;
-            release_record(dir, f);
-            redraw(dir);
-        }
-        entry->last_face = nullptr;
+        release_records(dir, *entry);
         dir.first = entry->next;
         release_record(dir, entry);
     }

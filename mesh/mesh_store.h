@@ -1,8 +1,8 @@
 // The mesh store: the directory of objects found in the scene and, for the
 // chosen object, its vertex and face records. Every record is allocated on
-// its own and lives until release_all; every allocation, and every release of
+// its own and lives until it is released; every allocation, and every release of
 // a vertex or face record, redraws the memory read-out through the
-// directory's hook. An index kept beside each list reaches a record by its
+// directory's hook. An index kept beside the vertex list reaches a vertex by its
 // 0-based position in constant time.
 #pragma once
 
@@ -47,7 +47,6 @@ struct ObjectEntry {
 
     std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
     std::vector<VertexRecord*> vertex_index;
-    std::vector<FaceRecord*> face_index;
 };
 
 struct ObjectDirectory {
@@ -82,6 +81,10 @@ void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 v);
 
 // The first entry whose name equals `name` exactly, or null.
 ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name);
+
+// Releases the entry's vertex records, then its face records, with a gauge
+// redraw after each; the entry itself stays.
+void release_records(ObjectDirectory& dir, ObjectEntry& entry);
 
 // Releases every record in directory order: each entry's vertices, then its
 // faces (a gauge redraw after each), then the entry itself (no redraw).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/runtime_error.h"
@@ -118,6 +120,31 @@ TEST(MeshStore, ReleaseCutShortByARedrawCanBeFinished) {
         EXPECT_EQ(s.redraws, 6) << cut_at;  // the records left, each released and redrawn once
         EXPECT_EQ(s.meter.held, 0) << cut_at;
         EXPECT_EQ(s.dir.first, nullptr);
+    }
+}
+
+// A redraw that ends the run right after an allocation (Ctrl-C) finds the
+// new record already in the store, so the release still reaches it.
+TEST(MeshStore, AppendCutShortByARedrawKeepsTheRecordInTheStore) {
+    const std::function<void(ObjectDirectory&, ObjectEntry*&)> appends[] = {
+        [](ObjectDirectory& dir, ObjectEntry*& e) { e = &append_entry(dir, "A", 2, 0); },
+        [](ObjectDirectory& dir, ObjectEntry*& e) { append_vertex(dir, *e, 1, 2, 3); },
+        [](ObjectDirectory& dir, ObjectEntry*& e) { append_face(dir, *e, 0, 0, 0); },
+    };
+    for (std::size_t cut = 0; cut < std::size(appends); ++cut) {
+        CountingStore s;
+        ObjectEntry* entry = nullptr;
+        for (std::size_t i = 0; i < cut; ++i) {
+            appends[i](s.dir, entry);
+        }
+        s.dir.on_change = [] { throw std::runtime_error("interrupted"); };
+        EXPECT_THROW(appends[cut](s.dir, entry), std::runtime_error);
+        s.dir.on_change = nullptr;
+        ASSERT_NE(s.dir.first, nullptr) << cut;
+        EXPECT_EQ(vertex_total(*s.dir.first), cut >= 1 ? 1 : 0) << cut;
+        EXPECT_EQ(face_total(*s.dir.first), cut >= 2 ? 1 : 0) << cut;
+        release_all(s.dir);
+        EXPECT_EQ(s.meter.held, 0) << cut;
     }
 }
 
