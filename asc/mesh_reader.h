@@ -15,7 +15,8 @@ enum class MeshReadResult {
 };
 
 // Reads the vertices and faces of the first entry named `chosen_name` into
-// that entry, steered by its own ObjectLine, VertexCount and FaceCount.
+// that entry, starting at its own Tri-mesh line (found again by the byte
+// offset the scan noted) and steered by its own VertexCount and FaceCount.
 MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                          const ConversionSettings& settings);
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "console/cp437.h"
@@ -62,8 +61,12 @@ void set_modes(int wanted) {
         modes.c_cc[VTIME] = 0;
     }
     // ISIG stays on, so Ctrl-C and Ctrl-Z keep their meaning; TCSANOW keeps typeahead.
-    if (tcsetattr(terminal_fd, TCSANOW, &modes) == 0) {
-        modes_now = wanted;
+    // The mode is noted first: a signal that comes during the change then
+    // knows what the terminal is being put into.
+    const int before = modes_now;
+    modes_now = wanted;
+    if (tcsetattr(terminal_fd, TCSANOW, &modes) != 0) {
+        modes_now = before;
     }
 }
 
@@ -75,8 +78,12 @@ void leave_raw() {
     set_modes(modes_between_keys);
 }
 
+// Puts the terminal's own modes back, whatever the noted mode says.
 void restore_terminal() {
-    set_modes(kModesOwn);
+    if (have_saved_modes != 0) {
+        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+        modes_now = kModesOwn;
+    }
 }
 
 void on_terminate(int sig) {
@@ -149,10 +156,6 @@ void scroll_model(Screen& s) {
 // Terminal renderer: the real cursor and intensity follow the model lazily,
 // so only cells that change cost bytes.
 
-void term_append_number(std::string& out, int n) {
-    out += std::to_string(n);
-}
-
 void term_move(Console& c, int col, int row) {
     if (c.term_row == row && c.term_col == col) {
         return;
@@ -163,9 +166,9 @@ void term_move(Console& c, int col, int row) {
         c.pending += "\r\n";
     } else {
         c.pending += "\x1b[";
-        term_append_number(c.pending, row);
+        c.pending += std::to_string(row);
         c.pending += ';';
-        term_append_number(c.pending, col);
+        c.pending += std::to_string(col);
         c.pending += 'H';
     }
     c.term_col = col;
@@ -501,6 +504,11 @@ void open_test_console(Console& console, Renderer renderer, int rows, std::strin
     console.scripted_input = std::move(input);
 }
 
+void open_plain_console(Console& console, int out_fd) {
+    open_test_console(console, Renderer::transcript, kDefaultScreenRows, "");
+    console.out_fd = out_fd;
+}
+
 void open_standard_console(Console& console) {
     console = Console{};
     console.out_fd = STDOUT_FILENO;
@@ -607,6 +615,17 @@ void line_end(Console& c) {
     }
     advance_row(c);
     note_flow(c);
+}
+
+void write_line(Console& c, std::string_view text) {
+    write_text(c, text);
+    line_end(c);
+}
+
+void write_highlighted(Console& c, std::string_view text) {
+    highlight_on(c);
+    write_text(c, text);
+    highlight_off(c);
 }
 
 void highlight_on(Console& c) {

@@ -91,6 +91,10 @@ struct Console {
 // otherwise. Installs the signal handling that restores the terminal.
 void open_standard_console(Console& console);
 
+// Sets up a transcript console that writes to `out_fd` and reads nothing:
+// for text printed outside a run, such as the usage lines of --help.
+void open_plain_console(Console& console, int out_fd);
+
 // Sets up a console for tests: the given renderer, screen height and input
 // bytes; output is captured in console.captured.
 void open_test_console(Console& console, Renderer renderer, int rows, std::string input);
@@ -107,6 +111,8 @@ void write_number(Console& console, std::int64_t value);
 void line_end(Console& console);
 void highlight_on(Console& console);
 void highlight_off(Console& console);
+void write_line(Console& console, std::string_view text);         // the text, then a line end
+void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
 
 // One key without echo: a CP437 character, or 0 followed on the next call by
 // a PC scan code for cursor and function keys, or kEndOfInput.

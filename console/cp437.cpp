@@ -33,10 +33,6 @@ constexpr std::array<std::uint16_t, 256> kGlyphs = {
 
 }  // namespace
 
-char32_t cp437_glyph(unsigned char ch) {
-    return kGlyphs[ch];
-}
-
 void append_glyph_utf8(std::string& out, unsigned char ch) {
     const char32_t cp = kGlyphs[ch];
     if (cp < 0x80) {

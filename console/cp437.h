@@ -8,9 +8,6 @@
 
 namespace polyfold {
 
-// The Unicode code point of the glyph of a CP437 byte (0 shows as a blank).
-char32_t cp437_glyph(unsigned char ch);
-
 // Appends the UTF-8 form of a CP437 byte's glyph; never a control character.
 void append_glyph_utf8(std::string& out, unsigned char ch);
 

@@ -7,7 +7,7 @@
 
 namespace polyfold {
 
-// Set by the SIGINT handler (or by a Ctrl-C key read in raw mode).
+// Set by the SIGINT handler; raw mode keeps ISIG, so Ctrl-C is a signal there too.
 extern volatile std::sig_atomic_t interrupt_pending;
 
 // Called by poll_interrupt when the flag is set; it is expected to end the

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 
 #include "console/runtime_error.h"
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/interrupt.h"
 #include "console/memory.h"
 #include "console/runtime_error.h"
 #include "driver/run.h"
@@ -18,14 +19,12 @@ namespace {
 // --help and --version, when alone, print on standard output and clear nothing.
 bool answer_info_option(const char* arg) {
     if (std::strcmp(arg, "--version") == 0) {
-        std::printf("polyfold %s\n", POLYFOLD_VERSION_TEXT);
+        std::printf("polyfold %s\n", POLYFOLD_VERSION);
         return true;
     }
     if (std::strcmp(arg, "--help") == 0) {
         polyfold::Console console;
-        polyfold::open_test_console(console, polyfold::Renderer::transcript,
-                                    polyfold::kDefaultScreenRows, "");
-        console.out_fd = STDOUT_FILENO;
+        polyfold::open_plain_console(console, STDOUT_FILENO);
         polyfold::write_usage_lines(console);
         polyfold::flush(console);
         return true;
@@ -53,6 +52,9 @@ int main(int argc, char** argv) {
             polyfold::throw_out_of_memory();
         }
     } catch (const polyfold::RuntimeError& error) {
+        // The run is over: a Ctrl-C now could only cut the report short.
+        std::signal(SIGINT, SIG_IGN);
+        polyfold::interrupt_pending = 0;
         if (error.report) {
             polyfold::move_below_output(console);
             std::fprintf(stderr, "Runtime error %d: %s\n", error.status, error.description.c_str());

@@ -18,9 +18,7 @@ void write_blanks(Console& console, int count) {
 // One column cell: "| ", the value highlighted, blanks up to `width`.
 void write_column(Console& console, std::string_view value, int width) {
     write_text(console, "| ");
-    highlight_on(console);
-    write_text(console, value);
-    highlight_off(console);
+    write_highlighted(console, value);
     write_blanks(console, width - static_cast<int>(value.size()));
 }
 
@@ -37,14 +35,10 @@ void show_object_table(Console& console, const ObjectDirectory& dir) {
         write_column(console, e->Name, 18);
         write_column(console, std::to_string(e->VertexCount), 19);
         write_column(console, std::to_string(e->FaceCount), 18);
-        write_text(console, "| ");
-        highlight_on(console);
-        write_text(console, e->CreateNormals ? "YES" : "NO");
-        highlight_off(console);
-        write_text(console, e->CreateNormals ? "             |" : "              |");
+        write_column(console, e->CreateNormals ? "YES" : "NO", 16);
+        write_text(console, "|");
     }
-    write_text(console, kRule);
-    line_end(console);
+    write_line(console, kRule);
 }
 
 Choice choose_object(Console& console, ObjectDirectory& dir) {
@@ -58,10 +52,13 @@ Choice choose_object(Console& console, ObjectDirectory& dir) {
         const int key = read_key(console);
         if (key == kEndOfInput) {
             line_end(console);
-            write_text(console, "ERROR: No answer to the question!");
-            line_end(console);
+            write_line(console, "ERROR: No answer to the question!");
             choice.outcome = Choice::no_answer;
             return choice;
+        }
+        if (key == 0) {
+            read_key(console);  // the scan code of a cursor or function key: no answer
+            continue;
         }
         answer = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     }
@@ -81,11 +78,8 @@ Choice choose_object(Console& console, ObjectDirectory& dir) {
     if (choice.entry == nullptr) {
         line_end(console);
         write_text(console, "ERROR: Object with name ");
-        highlight_on(console);
-        write_text(console, choice.name);
-        highlight_off(console);
-        write_text(console, " not found!");
-        line_end(console);
+        write_highlighted(console, choice.name);
+        write_line(console, " not found!");
         choice.outcome = Choice::no_such_object;
     }
     return choice;

@@ -19,17 +19,6 @@ namespace {
 
 constexpr unsigned char kSquare = 254;  // a small filled square
 
-void write_highlighted(Console& console, std::string_view text) {
-    highlight_on(console);
-    write_text(console, text);
-    highlight_off(console);
-}
-
-void write_line(Console& console, std::string_view text) {
-    write_text(console, text);
-    line_end(console);
-}
-
 void write_banner(Console& console) {
     write_line(console, "polyfold - converter of 3D Studio ASCII object files into .qmx meshes");
     write_text(console, "Version " POLYFOLD_VERSION ", written by ");

@@ -18,7 +18,8 @@ namespace polyfold {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr std::size_t kNameField = 10;  // the name is blank-filled to at least this
+constexpr std::size_t kNameBytes = 9;            // name characters stored, blank-filled
+constexpr std::size_t kShortestNameLength = 10;  // the length byte never says less
 constexpr std::uint16_t kHeaderMark = 14;
 constexpr std::size_t kMaxTempStem = 240;  // keeps ".<stem>.XXXXXX" within NAME_MAX
 
@@ -240,9 +241,9 @@ std::array<std::uint8_t, kHeaderSize> encode_header(std::string_view object_name
     std::array<std::uint8_t, kHeaderSize> h{};
     // Names are at most 255 characters; a longer one still gets the largest
     // length a byte can say.
-    const std::size_t filled = std::max(object_name.size(), kNameField);
-    h[0] = static_cast<std::uint8_t>(std::min<std::size_t>(filled, 255));
-    for (std::size_t i = 0; i < 9; ++i) {
+    const std::size_t length = std::max(object_name.size(), kShortestNameLength);
+    h[0] = static_cast<std::uint8_t>(std::min<std::size_t>(length, 255));
+    for (std::size_t i = 0; i < kNameBytes; ++i) {
         h[1 + i] = i < object_name.size() ? static_cast<std::uint8_t>(object_name[i]) : ' ';
     }
     put_u16(&h[10], kHeaderMark);
