@@ -464,22 +464,13 @@ int decode_sequence(Console& c, int introducer) {
 
 // Decodes the rest of a UTF-8 sequence whose lead byte is `lead` into a CP437
 // byte; -1 when it is not valid UTF-8 or has no CP437 glyph.
-int decode_utf8(Console& c, int lead) {
-    int extra = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = static_cast<char32_t>(lead & 0x1F);
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = static_cast<char32_t>(lead & 0x0F);
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = static_cast<char32_t>(lead & 0x07);
-    } else {
+int decode_utf8(Console& c, int lead_byte) {
+    const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(lead_byte));
+    if (lead.follow == 0) {
         return -1;
     }
-    for (int i = 0; i < extra; ++i) {
+    char32_t cp = lead.bits;
+    for (int i = 0; i < lead.follow; ++i) {
         const int b = read_byte(c, follow_timeout(c));
         if (b < 0 || (b & 0xC0) != 0x80) {
             if (b >= 0) {

@@ -59,24 +59,27 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+Utf8Lead utf8_lead(unsigned char lead) {
+    if ((lead & 0xE0) == 0xC0) {
+        return {1, static_cast<char32_t>(lead & 0x1F)};
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return {2, static_cast<char32_t>(lead & 0x0F)};
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return {3, static_cast<char32_t>(lead & 0x07)};
+    }
+    return {};
+}
+
 std::string display_name(std::string_view name) {
     std::string shown;
     std::size_t i = 0;
     while (i < name.size()) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        }
-        bool valid = length > 0 && i + length <= name.size();
+        const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(name[i]));
+        const std::size_t length = static_cast<std::size_t>(lead.follow) + 1;
+        char32_t cp = lead.bits;
+        bool valid = lead.follow > 0 && i + length <= name.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             const auto b = static_cast<unsigned char>(name[i + k]);
             valid = (b & 0xC0) == 0x80;

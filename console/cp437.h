@@ -15,6 +15,15 @@ void append_glyph_utf8(std::string& out, unsigned char ch);
 // such glyph. Printable ASCII maps to itself.
 int cp437_from_unicode(char32_t cp);
 
+// What a UTF-8 lead byte starts: the number of continuation bytes that
+// follow (0 for a byte that starts no multi-byte sequence) and the code
+// point bits the lead byte holds.
+struct Utf8Lead {
+    int follow = 0;
+    char32_t bits = 0;
+};
+Utf8Lead utf8_lead(unsigned char lead);
+
 // A file name from the command line, for the screen: UTF-8 sequences that
 // have a CP437 glyph become that byte; every other byte stays as it is.
 std::string display_name(std::string_view name);
