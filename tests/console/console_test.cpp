@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace polyfold {
 namespace {
 
@@ -205,6 +207,28 @@ TEST(TerminalRenderer, BytesFromFilesShowAsGlyphsNeverAsControls) {
     for (const char ch : out) {
         const auto u = static_cast<unsigned char>(ch);
         EXPECT_TRUE(u >= 0x20 && u != 0x7f) << "control byte " << int(u);
+    }
+}
+
+// A file name from the command line is UTF-8; on the screen it becomes the
+// CP437 bytes of the glyphs it names, and shows as typed. Bytes that are no
+// such sequence stay as they are (and show as their own glyphs).
+TEST(DisplayName, Utf8WithACp437GlyphBecomesThatByte) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"box.asc", "box.asc"},
+        {"szene_\xc3\xbc.asc", "szene_\x81.asc"},  // ü
+        {"\xe2\x96\xa0 \xce\xb1", "\xfe \xe0"},    // ■ α: three and two bytes
+        {"\xe2\x82\xac.asc", "\xe2\x82\xac.asc"},  // € has no CP437 glyph
+        {"cut\xc3", "cut\xc3"},                    // a sequence cut off at the end
+        {"\xc3(x", "\xc3(x"},                      // a lead byte without its follower
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // four bytes, no glyph
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(display_name(k.name), k.shown) << k.name;
     }
 }
 
