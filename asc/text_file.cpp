@@ -99,9 +99,10 @@ bool open_text_file(TextFile& file, const std::string& path) {
     file.read_size = kReadSize;
     reset_buffer(file, 0);
     int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    // Opening a named pipe waits for its writer; Ctrl-C ends that wait.
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+        poll_interrupt();
+    }
     if (fd < 0) {
         return false;
     }

@@ -114,18 +114,29 @@ void on_suspend(int) {
     resumed = 1;
 }
 
-void install_signal_handlers() {
+// Installs `handler` for `sig`, unless the program was started with the
+// signal ignored (nohup, a background job of a script): that choice stands.
+void handle_unless_ignored(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+        return;
+    }
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the flag is seen
-    action.sa_handler = on_interrupt;
-    sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = on_terminate;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGQUIT, &action, nullptr);
-    action.sa_handler = on_suspend;
-    sigaction(SIGTSTP, &action, nullptr);
+    action.sa_handler = handler;
+    sigaction(sig, &action, nullptr);
+}
+
+void install_signal_handlers() {
+    handle_unless_ignored(SIGINT, on_interrupt);
+    // Every signal that ends the process by default, and can be caught,
+    // first gives the terminal its modes back and removes a half-written file.
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                          SIGVTALRM, SIGPROF}) {
+        handle_unless_ignored(sig, on_terminate);
+    }
+    handle_unless_ignored(SIGTSTP, on_suspend);
 }
 
 void restore_at_exit() {
@@ -805,8 +816,14 @@ void move_below_output(Console& c) {
             line_end(c);
         }
         --c.quiet;
-    } else if (c.screen.col != 1) {
-        line_end(c);
+    } else {
+        if (c.screen.col != 1) {
+            line_end(c);
+        }
+        // The report goes to standard error, behind the renderer's back: the
+        // terminal's cursor must be where the model's is, even when no cell
+        // is left to send.
+        term_move(c, c.screen.col, c.screen.row);
     }
     flush(c);
 }

@@ -59,6 +59,20 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+std::string visible_text(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 32 || b == 127) {
+            append_glyph_utf8(shown, b);
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
+
 Utf8Lead utf8_lead(unsigned char lead) {
     if ((lead & 0xE0) == 0xC0) {
         return {1, static_cast<char32_t>(lead & 0x1F)};

@@ -15,6 +15,11 @@ void append_glyph_utf8(std::string& out, unsigned char ch);
 // such glyph. Printable ASCII maps to itself.
 int cp437_from_unicode(char32_t cp);
 
+// `text` for a line of its own on a terminal or in a log: every control
+// byte (0 to 31 and 127) becomes the UTF-8 form of its CP437 glyph, every
+// other byte stays as it is, so that UTF-8 text reads as written.
+std::string visible_text(std::string_view text);
+
 // What a UTF-8 lead byte starts: the number of continuation bytes that
 // follow (0 for a byte that starts no multi-byte sequence) and the code
 // point bits the lead byte holds.

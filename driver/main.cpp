@@ -9,6 +9,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/interrupt.h"
 #include "console/memory.h"
 #include "console/runtime_error.h"
@@ -39,8 +40,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Under a file-size limit a write then fails with EFBIG, which is reported
-    // as a full disk, rather than killing the process in the middle of a file.
+    // as a full disk, and a write to a mesh file that is a pipe nobody reads
+    // fails with EPIPE: runtime errors, rather than kills in the middle of a
+    // file. Standard output that nobody reads is left alone (the run goes on).
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     const std::int64_t available = polyfold::system_available_bytes();
     polyfold::Console console;
     polyfold::open_standard_console(console);
@@ -57,7 +61,9 @@ int main(int argc, char** argv) {
         polyfold::interrupt_pending = 0;
         if (error.report) {
             polyfold::move_below_output(console);
-            std::fprintf(stderr, "Runtime error %d: %s\n", error.status, error.description.c_str());
+            // The description may name a file: its control bytes show as glyphs.
+            std::fprintf(stderr, "Runtime error %d: %s\n", error.status,
+                         polyfold::visible_text(error.description).c_str());
         }
         status = error.status;
     }

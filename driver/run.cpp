@@ -96,6 +96,7 @@ bool open_input(Run& run, TextFile& file) {
     line_end(console);
     write_text(console, "Converting file ");
     write_line(console, run.shown_name);
+    flush(console);  // in view while the open waits (a named pipe waits for its writer)
     if (!open_text_file(file, run.input_name)) {
         write_text(console, "ERROR: File ");
         write_highlighted(console, run.shown_name);

@@ -60,6 +60,7 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::st
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) {
+                poll_interrupt();  // a write to a pipe may wait for its reader
                 continue;
             }
             fail_write(errno, what);
@@ -147,7 +148,12 @@ void write_through(int fd, std::string_view object_name, const ObjectEntry& entr
 // in place, through the link, as a plain create would.
 void write_in_place(const std::string& target, std::string_view object_name,
                     const ObjectEntry& entry, const ConversionSettings& settings) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opening a named pipe waits for its reader; Ctrl-C ends that wait.
+    int fd = -1;
+    while ((fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0 &&
+           errno == EINTR) {
+        poll_interrupt();
+    }
     if (fd < 0) {
         throw_os_error(errno, "creating " + target);
     }

@@ -376,7 +376,7 @@ TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& 
     : dir_(dir), socket_(unique_socket_name()) {
     // No status line, so the pane has all 25 rows.
     dir_.write(".e2e-tmux.conf", "set -g status off\n");
-    std::string command = "trap : INT; ";
+    std::string command = "trap : INT; " + pane.shell_setup;
     command += shell_quote(polyfold_binary());
     for (const std::string& a : args) {
         command += " " + shell_quote(a);

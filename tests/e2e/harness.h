@@ -93,6 +93,7 @@ class PaneCapture {
 struct PaneOptions {
     int columns = 80;         // the pane is this wide and 25 rows high
     std::string output_file;  // when set, polyfold's standard output goes there
+    std::string shell_setup;  // shell commands run in the pane before polyfold starts
 };
 
 // A tmux server of its own with one pane (80x25 unless told otherwise) that

@@ -499,11 +499,11 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
 }
 
-// SIGTERM and SIGHUP at a prompt, where the terminal is in raw mode, end the
-// run by the signal and leave the terminal's modes as they were.
+// A terminating signal at a prompt, where the terminal is in raw mode, ends
+// the run by that signal and leaves the terminal's modes as they were.
 TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     REQUIRE_TMUX();
-    for (const int sig : {SIGTERM, SIGHUP}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU}) {
         ScratchDir dir;
         dir.copy_sample();
         TerminalRun run(dir, {"scene.asc"});
@@ -518,6 +518,63 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
         EXPECT_TRUE(modes_are_cooked(run.modes_after_exit())) << run.modes_after_exit();
         EXPECT_FALSE(dir.exists("scene.qmx"));
     }
+}
+
+// A signal that polyfold was started with ignored (nohup ignores SIGHUP)
+// stays ignored: the dialogue goes on and the mesh is written.
+TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    PaneOptions pane;
+    pane.shell_setup = "trap '' HUP; ";
+    TerminalRun run(dir, {"scene.asc"}, pane);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    const int pid = run.polyfold_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    run.type("Box01\r");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+}
+
+// Ctrl-C while polyfold waits to open its input, a named pipe that nobody
+// writes yet: the wait ends with "^C" and status 255.
+TEST(E2ETerminal, InterruptWhileWaitingForAPipeToOpen) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("wait.asc").c_str(), 0600), 0);
+    TerminalRun run(dir, {"wait.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_row(7, "Converting file wait.asc")) << run.capture().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.press("C-c");
+    expect_exit(run, 255);
+    EXPECT_EQ(run.capture().row(8), "^C") << run.capture().dump();
+}
+
+// A runtime error after a progress line (the mesh file is a link to a full
+// device): the report on standard error starts on the row below that line.
+TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    ASSERT_EQ(::symlink("/dev/full", dir.file("scene.qmx").c_str()), 0);
+    TerminalRun run(dir, {"scene.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Box01\r");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("n");
+    expect_exit(run, 101);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(20), "Reading vertices and faces... done");
+    EXPECT_EQ(screen.row(21), "Creating file scene.qmx...");
+    EXPECT_EQ(screen.row(22), "Runtime error 101: disk full (writing scene.qmx)");
+    expect_empty_rows(screen, 23, 25);
 }
 
 }  // namespace
@@ -608,7 +665,9 @@ TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
     REQUIRE_TMUX();
     ScratchDir dir;
     dir.copy_sample();
-    TerminalRun run(dir, {"scene.asc"}, PaneOptions{.columns = 60, .output_file = ""});
+    PaneOptions pane;
+    pane.columns = 60;
+    TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     const auto prompt_row_is = [&](const std::string& text) {
         return run.wait_for([&](const PaneCapture& c) {
@@ -645,7 +704,9 @@ TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
     REQUIRE_TMUX();
     ScratchDir dir;
     dir.copy_sample();
-    TerminalRun run(dir, {"scene.asc"}, PaneOptions{.columns = 80, .output_file = "out.txt"});
+    PaneOptions pane;
+    pane.output_file = "out.txt";
+    TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     for (int i = 0;
          i < 500 && dir.read("out.txt").value_or("").find(kNamePrompt) == std::string::npos; ++i) {

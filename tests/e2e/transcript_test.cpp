@@ -414,15 +414,27 @@ TEST(E2ETranscript, VersionPrintsOneLine) {
 // A directory opens but cannot be read: the runtime error report with the
 // system's error number (EISDIR) on standard error, and that number as status.
 TEST(E2ETranscript, DirectoryAsInputIsRuntimeError21) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.file("folder.asc"));
-    const ProcessResult r = run_polyfold({"folder.asc"}, dir.path(), "");
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 21);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("Runtime error 21: [^\n]+\n"))) << r.err;
-    const Transcript t = split(r.out);
-    expect_banner(t.banner);
-    EXPECT_EQ(t.rest, opening("folder.asc") + kMemoryLine);
+    struct Case {
+        std::string name;
+        std::string report;  // the file name as the report shows it
+    };
+    const Case cases[] = {
+        {"folder.asc", "folder.asc"},
+        // Control bytes of the name show as their glyphs, on the screen and in
+        // the report: ← for ESC, ◙ for a line feed.
+        {"x\x1b[2J\ny.asc", "x\xe2\x86\x90[2J\xe2\x97\x99y.asc"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.file(c.name));
+        const ProcessResult r = run_polyfold({c.name}, dir.path(), "");
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 21);
+        EXPECT_EQ(r.err, "Runtime error 21: Is a directory (reading " + c.report + ")\n");
+        const Transcript t = split(r.out);
+        expect_banner(t.banner);
+        EXPECT_EQ(t.rest, opening(c.report) + kMemoryLine);  // the screen shows the same glyphs
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

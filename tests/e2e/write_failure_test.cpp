@@ -6,10 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -106,6 +109,37 @@ TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"answers", "scene.asc"}));
+}
+
+// A mesh file that is a pipe whose reader goes away: the write fails with
+// EPIPE and that is the report, not a kill by SIGPIPE without a word.
+TEST(E2EWriteFailure, PipeWithoutReaderIsRuntimeError32) {
+    ScratchDir dir;
+    dir.write("scene.asc", big_scene(5000));  // far more than a pipe holds
+    ASSERT_EQ(mkfifo(dir.file("scene.qmx").c_str(), 0600), 0);
+    // The reader takes a few bytes and goes; it never waits longer than a run may take.
+    std::thread reader([&] {
+        const int fd = open(dir.file("scene.qmx").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char some[10];
+        for (int waited = 0; fd >= 0 && waited < kTimeoutMs; waited += 5) {
+            if (read(fd, some, sizeof some) > 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    });
+    ProcessOptions options;
+    options.dir = dir.path();
+    options.input = "Big\nN";
+    const ProcessResult r = run_process({polyfold_binary(), "scene.asc"}, options);
+    reader.join();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 32);
+    EXPECT_EQ(r.err, "Runtime error 32: Broken pipe (writing scene.qmx)\n");
 }
 
 }  // namespace
