@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
         try {
             status = polyfold::run_conversion(console, argc - 1, argv + 1, available);
         } catch (const std::bad_alloc&) {
-            polyfold::throw_out_of_memory();
+            // Records have their own report; this is any other allocation.
+            throw polyfold::RuntimeError{polyfold::kStatusOutOfMemory, "out of memory", true};
         }
     } catch (const polyfold::RuntimeError& error) {
         // The run is over: a Ctrl-C now could only cut the report short.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "console/interrupt.h"
@@ -136,11 +135,7 @@ void write_through(int fd, std::string_view object_name, const ObjectEntry& entr
     ByteSink sink;
     sink.fd = fd;
     sink.what = what;
-    try {
-        sink.buffer.resize(kBufferSize);
-    } catch (const std::bad_alloc&) {
-        throw_out_of_memory();
-    }
+    sink.buffer.resize(kBufferSize);
     write_body(sink, object_name, entry, settings);
 }
 
