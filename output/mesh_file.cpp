@@ -180,18 +180,30 @@ std::string temp_template(const std::string& target) {
     return dir + "." + stem + ".XXXXXX";
 }
 
+// Whether the folder, rather than the file, refused: no permission to create
+// in it, or (a sticky folder) to replace a file of another user.
+bool folder_refused(int err) {
+    return err == EACCES || err == EPERM;
+}
+
 // Writes a temporary file beside the target and renames it over the target
 // only once it is complete, synced and closed; on any failure the temporary
-// file is removed and an existing target is left as it was.
-void write_replacing(const std::string& target, const struct stat* existing,
+// file is removed and an existing target is left as it was. Returns false,
+// having written nothing, when the folder refuses the temporary file or the
+// rename of an existing target, which may still be written in place.
+bool write_replacing(const std::string& target, const struct stat* existing,
                      std::string_view object_name, const ObjectEntry& entry,
                      const ConversionSettings& settings) {
     std::string temp = temp_template(target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
+        if (existing != nullptr && folder_refused(errno)) {
+            return false;
+        }
         throw_os_error(errno, "creating " + target);
     }
     bool fd_open = true;
+    bool renamed = true;
     remove_on_termination(temp.c_str());  // a kill while writing leaves no partial file either
     try {
         // The new file keeps the owner and mode of the one it replaces. Only a
@@ -214,17 +226,25 @@ void write_replacing(const std::string& target, const struct stat* existing,
         fd_open = false;
         close_checked(fd, "closing " + target);
         if (::rename(temp.c_str(), target.c_str()) != 0) {
-            throw_os_error(errno, "creating " + target);
+            const int err = errno;
+            if (existing == nullptr || !folder_refused(err)) {
+                throw_os_error(err, "creating " + target);
+            }
+            renamed = false;
         }
-        remove_on_termination(nullptr);
     } catch (...) {
-        remove_on_termination(nullptr);
         if (fd_open) {
             ::close(fd);
         }
         ::unlink(temp.c_str());
+        remove_on_termination(nullptr);
         throw;
     }
+    if (!renamed) {
+        ::unlink(temp.c_str());
+    }
+    remove_on_termination(nullptr);
+    return renamed;
 }
 
 }  // namespace
@@ -286,7 +306,12 @@ WriteResult write_mesh_file(const std::string& base_name, std::string_view objec
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         throw_os_error(errno, "creating " + target);
     }
-    write_replacing(target, &existing, object_name, entry, settings);
+    // A folder that refuses the replacement (one the user may not write, or
+    // a sticky folder where the file is another user's) still lets the user
+    // write the file itself: in place, as a plain create would.
+    if (!write_replacing(target, &existing, object_name, entry, settings)) {
+        write_in_place(target, object_name, entry, settings);
+    }
     return WriteResult::written;
 }
 

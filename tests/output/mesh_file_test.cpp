@@ -372,7 +372,6 @@ TEST(MeshFile, RefusedPermissionIsStatus13AndLeavesNoTrace) {
     const std::vector<Case> cases = {
         {"directory not writable", 0555, std::nullopt},
         {"existing file read-only", 0777, 0444},
-        {"writable file in a read-only directory", 0555, 0666},
     };
     Mesh m("Box01");
     fill_box(m);
@@ -398,6 +397,47 @@ TEST(MeshFile, RefusedPermissionIsStatus13AndLeavesNoTrace) {
         if (c.existing_mode) {
             EXPECT_EQ(read_text(out + "/box.qmx"), "old");
         }
+    }
+}
+
+// A file the user may write, in a folder that refuses its replacement: the
+// folder is not writable, or it is sticky and the file belongs to another
+// user. The file is written in place, as a plain create would, and keeps
+// its owner; no temporary file is left.
+TEST(MeshFile, WritableFileInAFolderThatRefusesItsReplacementIsWrittenInPlace) {
+    struct Case {
+        std::string label;
+        mode_t dir_mode;
+    };
+    const Case cases[] = {
+        {"folder not writable", 0555},
+        {"sticky folder, file of another user", 01777},
+    };
+    Mesh m("Box01");
+    fill_box(m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        write_text(dir / "box.asc", "scene");
+        const std::string out = dir / "out";
+        ::mkdir(out.c_str(), 0777);
+        write_text(out + "/box.qmx", "old");
+        ::chmod((out + "/box.qmx").c_str(), 0666);
+        ::chmod(out.c_str(), c.dir_mode);
+        struct stat before {};
+        ASSERT_EQ(::stat((out + "/box.qmx").c_str(), &before), 0);
+
+        const int status = in_child({.unprivileged = true, .file_size_limit = std::nullopt}, [&] {
+            return write_status(out + "/box", *m.entry, dir / "box.asc");
+        });
+        ASSERT_NE(status, kCannotDropPrivileges) << "could not switch to user 65534";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read_file(out + "/box.qmx").size(), 504u);
+        EXPECT_EQ(listing(out), (std::vector<std::string>{"box.qmx"}));
+        struct stat after {};
+        ASSERT_EQ(::stat((out + "/box.qmx").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
     }
 }
 
