@@ -180,24 +180,26 @@ std::string temp_template(const std::string& target) {
     return dir + "." + stem + ".XXXXXX";
 }
 
-// Whether the folder, rather than the file, refused: no permission to create
-// in it, or (a sticky folder) to replace a file of another user.
-bool folder_refused(int err) {
-    return err == EACCES || err == EPERM;
+// Whether the temporary file or its rename was refused for a reason that a
+// plain create of the target may not share: no permission to create in the
+// folder, or (a sticky folder) to replace a file of another user, or a path
+// that the temporary name makes too long.
+bool replacement_refused(int err) {
+    return err == EACCES || err == EPERM || err == ENAMETOOLONG;
 }
 
 // Writes a temporary file beside the target and renames it over the target
 // only once it is complete, synced and closed; on any failure the temporary
 // file is removed and an existing target is left as it was. Returns false,
-// having written nothing, when the folder refuses the temporary file or the
-// rename of an existing target, which may still be written in place.
+// having changed nothing, when the temporary file or the rename is refused
+// (replacement_refused): the target may still be written in place.
 bool write_replacing(const std::string& target, const struct stat* existing,
                      std::string_view object_name, const ObjectEntry& entry,
                      const ConversionSettings& settings) {
     std::string temp = temp_template(target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (existing != nullptr && folder_refused(errno)) {
+        if (replacement_refused(errno)) {
             return false;
         }
         throw_os_error(errno, "creating " + target);
@@ -227,7 +229,7 @@ bool write_replacing(const std::string& target, const struct stat* existing,
         close_checked(fd, "closing " + target);
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             const int err = errno;
-            if (existing == nullptr || !folder_refused(err)) {
+            if (!replacement_refused(err)) {
                 throw_os_error(err, "creating " + target);
             }
             renamed = false;
@@ -294,7 +296,9 @@ WriteResult write_mesh_file(const std::string& base_name, std::string_view objec
         if (errno != ENOENT) {
             throw_os_error(errno, "creating " + target);
         }
-        write_replacing(target, nullptr, object_name, entry, settings);
+        if (!write_replacing(target, nullptr, object_name, entry, settings)) {
+            write_in_place(target, object_name, entry, settings);  // with a plain create's error
+        }
         return WriteResult::written;
     }
     if (!S_ISREG(existing.st_mode)) {

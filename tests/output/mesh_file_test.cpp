@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -439,6 +442,29 @@ TEST(MeshFile, WritableFileInAFolderThatRefusesItsReplacementIsWrittenInPlace) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, before.st_uid);
     }
+}
+
+// A path so long that the temporary name beside it would pass the system's
+// limit: the mesh is written directly, as a plain create would.
+TEST(MeshFile, PathTooLongForATemporaryNameIsWrittenDirectly) {
+    Mesh m("Box01");
+    fill_box(m);
+    TempDir dir;
+    write_text(dir / "box.asc", "scene");
+    std::string folder = dir.path;
+    while (folder.size() + 201 + 20 < PATH_MAX) {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << std::strerror(errno);
+    }
+    // The target fills the limit but for a few characters: base + ".qmx" fits,
+    // ".base.qmx.XXXXXX" does not.
+    const std::size_t room = PATH_MAX - 1 - folder.size() - 1;  // characters left for the name
+    const std::string base = folder + "/" + std::string(room - 4 - 3, 'b');
+    ASSERT_LT(base.size() + 4, static_cast<std::size_t>(PATH_MAX));
+    ASSERT_GE(base.size() + 4 + 8, static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(write_status(base, *m.entry, dir / "box.asc"), 0);
+    EXPECT_EQ(read_file(base + ".qmx").size(), 504u);
+    EXPECT_EQ(listing(folder).size(), 1u);
 }
 
 TEST(MeshFile, FullDiskIsStatus101AndLeavesNoTrace) {
