@@ -366,15 +366,24 @@ TEST(MeshFile, NeverReplacesTheInputFile) {
     }
 }
 
-TEST(MeshFile, RefusedPermissionIsStatus13AndLeavesNoTrace) {
+// Permissions, as the unprivileged user 65534 in a folder of root's. A file
+// the user may not write, or a new file in a folder the user may not write,
+// is refused with 13 and leaves everything as it was. A file the user may
+// write, in a folder that refuses its replacement (not writable, or sticky
+// with the file another user's), is written in place, as a plain create
+// would: same inode and owner, no temporary file left.
+TEST(MeshFile, PermissionsAreThoseOfAPlainCreate) {
     struct Case {
         std::string label;
         mode_t dir_mode;
         std::optional<mode_t> existing_mode;  // base.qmx holding "old", or none
+        int status;
     };
     const std::vector<Case> cases = {
-        {"directory not writable", 0555, std::nullopt},
-        {"existing file read-only", 0777, 0444},
+        {"folder not writable", 0555, std::nullopt, 13},
+        {"existing file read-only", 0777, 0444, 13},
+        {"writable file in a folder not writable", 0555, 0666, 0},
+        {"writable file of another user in a sticky folder", 01777, 0666, 0},
     };
     Mesh m("Box01");
     fill_box(m);
@@ -383,64 +392,34 @@ TEST(MeshFile, RefusedPermissionIsStatus13AndLeavesNoTrace) {
         TempDir dir;
         write_text(dir / "box.asc", "scene");
         const std::string out = dir / "out";
+        const std::string target = out + "/box.qmx";
         ::mkdir(out.c_str(), 0777);
         if (c.existing_mode) {
-            write_text(out + "/box.qmx", "old");
-            ::chmod((out + "/box.qmx").c_str(), *c.existing_mode);
+            write_text(target, "old");
+            ::chmod(target.c_str(), *c.existing_mode);
         }
         ::chmod(out.c_str(), c.dir_mode);
         const std::vector<std::string> before = listing(out);
+        struct stat old_stat {};
+        const bool existed = ::stat(target.c_str(), &old_stat) == 0;
 
         const int status = in_child({.unprivileged = true, .file_size_limit = std::nullopt}, [&] {
             return write_status(out + "/box", *m.entry, dir / "box.asc");
         });
         ASSERT_NE(status, kCannotDropPrivileges) << "could not switch to user 65534";
-        EXPECT_EQ(status, 13);
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(listing(out), before);
-        if (c.existing_mode) {
-            EXPECT_EQ(read_text(out + "/box.qmx"), "old");
+        if (c.status != 0) {
+            if (existed) {
+                EXPECT_EQ(read_text(target), "old");
+            }
+            continue;
         }
-    }
-}
-
-// A file the user may write, in a folder that refuses its replacement: the
-// folder is not writable, or it is sticky and the file belongs to another
-// user. The file is written in place, as a plain create would, and keeps
-// its owner; no temporary file is left.
-TEST(MeshFile, WritableFileInAFolderThatRefusesItsReplacementIsWrittenInPlace) {
-    struct Case {
-        std::string label;
-        mode_t dir_mode;
-    };
-    const Case cases[] = {
-        {"folder not writable", 0555},
-        {"sticky folder, file of another user", 01777},
-    };
-    Mesh m("Box01");
-    fill_box(m);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempDir dir;
-        write_text(dir / "box.asc", "scene");
-        const std::string out = dir / "out";
-        ::mkdir(out.c_str(), 0777);
-        write_text(out + "/box.qmx", "old");
-        ::chmod((out + "/box.qmx").c_str(), 0666);
-        ::chmod(out.c_str(), c.dir_mode);
-        struct stat before {};
-        ASSERT_EQ(::stat((out + "/box.qmx").c_str(), &before), 0);
-
-        const int status = in_child({.unprivileged = true, .file_size_limit = std::nullopt}, [&] {
-            return write_status(out + "/box", *m.entry, dir / "box.asc");
-        });
-        ASSERT_NE(status, kCannotDropPrivileges) << "could not switch to user 65534";
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(read_file(out + "/box.qmx").size(), 504u);
-        EXPECT_EQ(listing(out), (std::vector<std::string>{"box.qmx"}));
-        struct stat after {};
-        ASSERT_EQ(::stat((out + "/box.qmx").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(read_file(target).size(), 504u);
+        struct stat new_stat {};
+        ASSERT_EQ(::stat(target.c_str(), &new_stat), 0);
+        EXPECT_EQ(new_stat.st_ino, old_stat.st_ino);
+        EXPECT_EQ(new_stat.st_uid, old_stat.st_uid);
     }
 }
 
