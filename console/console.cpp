@@ -128,14 +128,33 @@ void handle_unless_ignored(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POLYFOLD_SANITIZER_HANDLES_FAULTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POLYFOLD_SANITIZER_HANDLES_FAULTS 1
+#endif
+#endif
+
 void install_signal_handlers() {
     handle_unless_ignored(SIGINT, on_interrupt);
     // Every signal that ends the process by default, and can be caught,
     // first gives the terminal its modes back and removes a half-written file.
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                          SIGVTALRM, SIGPROF}) {
+                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT}) {
         handle_unless_ignored(sig, on_terminate);
     }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        handle_unless_ignored(sig, on_terminate);
+    }
+#ifndef POLYFOLD_SANITIZER_HANDLES_FAULTS
+    // The fault signals too; the signal comes again when the handler returns,
+    // so a real fault still ends the process with its core dump. (Under the
+    // address sanitizer these stay its own, for its reports.)
+    for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+        handle_unless_ignored(sig, on_terminate);
+    }
+#endif
     handle_unless_ignored(SIGTSTP, on_suspend);
 }
 

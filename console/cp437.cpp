@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <optional>
 
 namespace polyfold {
 
@@ -59,15 +60,53 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+namespace {
+
+// The multi-byte UTF-8 character that starts at text[i], if one does: its
+// code point and its length in bytes.
+struct Utf8Char {
+    char32_t cp = 0;
+    std::size_t length = 0;
+};
+
+std::optional<Utf8Char> utf8_char_at(std::string_view text, std::size_t i) {
+    const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(text[i]));
+    const std::size_t length = static_cast<std::size_t>(lead.follow) + 1;
+    if (lead.follow == 0 || i + length > text.size()) {
+        return std::nullopt;
+    }
+    char32_t cp = lead.bits;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    return Utf8Char{cp, length};
+}
+
+}  // namespace
+
 std::string visible_text(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 32 || b == 127) {
-            append_glyph_utf8(shown, b);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 32 && b < 127) {
+            shown.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        // A UTF-8 character beyond the C1 controls stays as it is.
+        const std::optional<Utf8Char> ch = utf8_char_at(text, i);
+        if (ch && ch->cp >= 0xA0) {
+            shown.append(text.substr(i, ch->length));
+            i += ch->length;
         } else {
-            shown.push_back(ch);
+            append_glyph_utf8(shown, b);  // a control, a C1 control or a stray byte
+            ++i;
         }
     }
     return shown;
@@ -90,19 +129,11 @@ std::string display_name(std::string_view name) {
     std::string shown;
     std::size_t i = 0;
     while (i < name.size()) {
-        const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(name[i]));
-        const std::size_t length = static_cast<std::size_t>(lead.follow) + 1;
-        char32_t cp = lead.bits;
-        bool valid = lead.follow > 0 && i + length <= name.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(name[i + k]);
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        const int mapped = valid ? cp437_from_unicode(cp) : -1;
+        const std::optional<Utf8Char> ch = utf8_char_at(name, i);
+        const int mapped = ch ? cp437_from_unicode(ch->cp) : -1;
         if (mapped >= 0) {
             shown.push_back(static_cast<char>(mapped));
-            i += length;
+            i += ch->length;
         } else {
             shown.push_back(name[i]);
             ++i;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct ByteSink {
 }
 
 void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::string& what) {
+    poll_interrupt();  // Ctrl-C is noticed once per buffer of a long write
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -169,43 +171,40 @@ mode_t current_umask() {
 }
 
 // The temporary file's name: a hidden name beside the target, so that the
-// final rename stays within one file system.
+// final rename stays within one file system. The target's name in it is cut
+// as far as needed to keep within the limits of a name and of a path.
 std::string temp_template(const std::string& target) {
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string stem = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (stem.size() > kMaxTempStem) {
-        stem.resize(kMaxTempStem);
+    constexpr std::size_t kLongestPath = PATH_MAX - 1;  // PATH_MAX counts the closing NUL
+    const std::size_t added = 1 + 7;                    // "." before, ".XXXXXX" behind
+    std::size_t room = kMaxTempStem;
+    if (dir.size() + added < kLongestPath) {
+        room = std::min(room, kLongestPath - dir.size() - added);
+    } else {
+        room = 0;  // too long whatever the name: mkostemp reports it
+    }
+    if (stem.size() > room) {
+        stem.resize(room);
     }
     return dir + "." + stem + ".XXXXXX";
 }
 
-// Whether the temporary file or its rename was refused for a reason that a
-// plain create of the target may not share: no permission to create in the
-// folder, or (a sticky folder) to replace a file of another user, or a path
-// that the temporary name makes too long.
-bool replacement_refused(int err) {
-    return err == EACCES || err == EPERM || err == ENAMETOOLONG;
-}
-
 // Writes a temporary file beside the target and renames it over the target
 // only once it is complete, synced and closed; on any failure the temporary
-// file is removed and an existing target is left as it was. Returns false,
-// having changed nothing, when the temporary file or the rename is refused
-// (replacement_refused): the target may still be written in place.
-bool write_replacing(const std::string& target, const struct stat* existing,
+// file is removed and an existing target is left as it was. A Ctrl-C during
+// the write, noticed at the latest before the rename, leaves the target as
+// it was too.
+void write_replacing(const std::string& target, const struct stat* existing,
                      std::string_view object_name, const ObjectEntry& entry,
                      const ConversionSettings& settings) {
     std::string temp = temp_template(target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (replacement_refused(errno)) {
-            return false;
-        }
         throw_os_error(errno, "creating " + target);
     }
     bool fd_open = true;
-    bool renamed = true;
     remove_on_termination(temp.c_str());  // a kill while writing leaves no partial file either
     try {
         // The new file keeps the owner and mode of the one it replaces. Only a
@@ -227,12 +226,9 @@ bool write_replacing(const std::string& target, const struct stat* existing,
         }
         fd_open = false;
         close_checked(fd, "closing " + target);
+        poll_interrupt();  // the last moment at which Ctrl-C keeps the old file
         if (::rename(temp.c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            if (!replacement_refused(err)) {
-                throw_os_error(err, "creating " + target);
-            }
-            renamed = false;
+            throw_os_error(errno, "creating " + target);
         }
     } catch (...) {
         if (fd_open) {
@@ -242,11 +238,7 @@ bool write_replacing(const std::string& target, const struct stat* existing,
         remove_on_termination(nullptr);
         throw;
     }
-    if (!renamed) {
-        ::unlink(temp.c_str());
-    }
     remove_on_termination(nullptr);
-    return renamed;
 }
 
 }  // namespace
@@ -296,9 +288,7 @@ WriteResult write_mesh_file(const std::string& base_name, std::string_view objec
         if (errno != ENOENT) {
             throw_os_error(errno, "creating " + target);
         }
-        if (!write_replacing(target, nullptr, object_name, entry, settings)) {
-            write_in_place(target, object_name, entry, settings);  // with a plain create's error
-        }
+        write_replacing(target, nullptr, object_name, entry, settings);
         return WriteResult::written;
     }
     if (!S_ISREG(existing.st_mode)) {
@@ -310,12 +300,7 @@ WriteResult write_mesh_file(const std::string& base_name, std::string_view objec
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         throw_os_error(errno, "creating " + target);
     }
-    // A folder that refuses the replacement (one the user may not write, or
-    // a sticky folder where the file is another user's) still lets the user
-    // write the file itself: in place, as a plain create would.
-    if (!write_replacing(target, &existing, object_name, entry, settings)) {
-        write_in_place(target, object_name, entry, settings);
-    }
+    write_replacing(target, &existing, object_name, entry, settings);
     return WriteResult::written;
 }
 

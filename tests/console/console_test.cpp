@@ -232,6 +232,31 @@ TEST(DisplayName, Utf8WithACp437GlyphBecomesThatByte) {
     }
 }
 
+// Text for a report line: UTF-8 reads as written; controls, C1 controls in
+// UTF-8 and stray bytes show as their glyphs, so nothing can steer the
+// terminal or break the line.
+TEST(VisibleText, ControlsShowAsGlyphsAndUtf8AsWritten) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain (reading box.asc)", "plain (reading box.asc)"},
+        {"a\x1b[2J\nb\x7f",
+         "a\xe2\x86\x90[2J\xe2\x97\x99"
+         "b\xe2\x8c\x82"},                                               // ← ◙ ⌂
+        {"szene_\xc3\xbc \xe2\x82\xac", "szene_\xc3\xbc \xe2\x82\xac"},  // ü € stay
+        {"b\xc2\x9b"
+         "31m",
+         "b\xe2\x94\xac\xc2\xa2"
+         "31m"},                           // C1 CSI in UTF-8: ┬ ¢
+        {"\x9b\xff", "\xc2\xa2\xc2\xa0"},  // stray bytes: ¢ and the blank
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(visible_text(k.text), k.shown) << k.text;
+    }
+}
+
 // --- the transcript renderer -----------------------------------------------
 
 Console transcript_console(std::string input = "") {

@@ -503,7 +503,11 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
 // the run by that signal and leaves the terminal's modes as they were.
 TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     REQUIRE_TMUX();
-    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU}) {
+    std::vector<int> signals{SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN};
+#ifndef POLYFOLD_SANITIZED
+    signals.push_back(SIGSEGV);  // the sanitizer keeps the fault signals for its reports
+#endif
+    for (const int sig : signals) {
         ScratchDir dir;
         dir.copy_sample();
         TerminalRun run(dir, {"scene.asc"});

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "console/interrupt.h"
 #include "console/runtime_error.h"
 
 namespace polyfold {
@@ -366,13 +367,15 @@ TEST(MeshFile, NeverReplacesTheInputFile) {
     }
 }
 
-// Permissions, as the unprivileged user 65534 in a folder of root's. A file
-// the user may not write, or a new file in a folder the user may not write,
-// is refused with 13 and leaves everything as it was. A file the user may
-// write, in a folder that refuses its replacement (not writable, or sticky
-// with the file another user's), is written in place, as a plain create
-// would: same inode and owner, no temporary file left.
-TEST(MeshFile, PermissionsAreThoseOfAPlainCreate) {
+// Permissions, as the unprivileged user 65534 in a folder of root's. What a
+// plain create would refuse is refused with its error number (13): a file
+// the user may not write, a new file in a folder the user may not write.
+// What only the replacement through a temporary file meets is refused too,
+// with the error number of the step that failed, rather than writing the
+// old file in place where a failure would damage it: a writable file in a
+// folder the user may not write (13), another user's writable file in a
+// sticky folder (the rename's 1). Every refusal leaves all as it was.
+TEST(MeshFile, PermissionsAsAnUnprivilegedUser) {
     struct Case {
         std::string label;
         mode_t dir_mode;
@@ -382,8 +385,9 @@ TEST(MeshFile, PermissionsAreThoseOfAPlainCreate) {
     const std::vector<Case> cases = {
         {"folder not writable", 0555, std::nullopt, 13},
         {"existing file read-only", 0777, 0444, 13},
-        {"writable file in a folder not writable", 0555, 0666, 0},
-        {"writable file of another user in a sticky folder", 01777, 0666, 0},
+        {"writable file in a folder not writable", 0555, 0666, 13},
+        {"writable file of another user in a sticky folder", 01777, 0666, 1},
+        {"new file in a sticky folder", 01777, std::nullopt, 0},
     };
     Mesh m("Box01");
     fill_box(m);
@@ -400,32 +404,28 @@ TEST(MeshFile, PermissionsAreThoseOfAPlainCreate) {
         }
         ::chmod(out.c_str(), c.dir_mode);
         const std::vector<std::string> before = listing(out);
-        struct stat old_stat {};
-        const bool existed = ::stat(target.c_str(), &old_stat) == 0;
 
         const int status = in_child({.unprivileged = true, .file_size_limit = std::nullopt}, [&] {
             return write_status(out + "/box", *m.entry, dir / "box.asc");
         });
         ASSERT_NE(status, kCannotDropPrivileges) << "could not switch to user 65534";
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(listing(out), before);
         if (c.status != 0) {
-            if (existed) {
+            EXPECT_EQ(listing(out), before);
+            if (c.existing_mode) {
                 EXPECT_EQ(read_text(target), "old");
             }
             continue;
         }
         EXPECT_EQ(read_file(target).size(), 504u);
-        struct stat new_stat {};
-        ASSERT_EQ(::stat(target.c_str(), &new_stat), 0);
-        EXPECT_EQ(new_stat.st_ino, old_stat.st_ino);
-        EXPECT_EQ(new_stat.st_uid, old_stat.st_uid);
+        EXPECT_EQ(listing(out), (std::vector<std::string>{"box.qmx"}));
     }
 }
 
 // A path so long that the temporary name beside it would pass the system's
-// limit: the mesh is written directly, as a plain create would.
-TEST(MeshFile, PathTooLongForATemporaryNameIsWrittenDirectly) {
+// limit with the whole target name in it: the name is cut, and the mesh is
+// written through the temporary file all the same.
+TEST(MeshFile, PathAtTheLimitStillGetsATemporaryFile) {
     Mesh m("Box01");
     fill_box(m);
     TempDir dir;
@@ -436,7 +436,7 @@ TEST(MeshFile, PathTooLongForATemporaryNameIsWrittenDirectly) {
         ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << std::strerror(errno);
     }
     // The target fills the limit but for a few characters: base + ".qmx" fits,
-    // ".base.qmx.XXXXXX" does not.
+    // "." + base + ".qmx.XXXXXX" would not.
     const std::size_t room = PATH_MAX - 1 - folder.size() - 1;  // characters left for the name
     const std::string base = folder + "/" + std::string(room - 4 - 3, 'b');
     ASSERT_LT(base.size() + 4, static_cast<std::size_t>(PATH_MAX));
@@ -444,6 +444,21 @@ TEST(MeshFile, PathTooLongForATemporaryNameIsWrittenDirectly) {
     EXPECT_EQ(write_status(base, *m.entry, dir / "box.asc"), 0);
     EXPECT_EQ(read_file(base + ".qmx").size(), 504u);
     EXPECT_EQ(listing(folder).size(), 1u);
+}
+
+// Ctrl-C while the file is written: the run ends as interrupted before the
+// new file replaces the old one, and the temporary file is gone.
+TEST(MeshFile, InterruptDuringTheWriteKeepsTheOldFile) {
+    Mesh m("Box01");
+    fill_box(m);
+    TempDir dir;
+    write_text(dir / "box.asc", "scene");
+    write_text(dir / "box.qmx", "old");
+    interrupt_pending = 1;
+    EXPECT_EQ(write_status(dir / "box", *m.entry, dir / "box.asc"), kStatusInterrupted);
+    EXPECT_EQ(interrupt_pending, 0);
+    EXPECT_EQ(read_text(dir / "box.qmx"), "old");
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.asc", "box.qmx"}));
 }
 
 TEST(MeshFile, FullDiskIsStatus101AndLeavesNoTrace) {
