@@ -539,9 +539,12 @@ void open_standard_console(Console& console) {
 
     int rows = kDefaultScreenRows;
     struct winsize size {};
+    const bool sized = console.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+    if (sized && size.ws_col > 0) {
+        console.out_columns = size.ws_col;
+    }
     // The screen needs 80 columns and, for the memory read-out, 8 rows.
-    if (console.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
+    if (sized && size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
         console.renderer = Renderer::terminal;
         if (size.ws_row > 0) {
             rows = size.ws_row;
@@ -557,7 +560,9 @@ void open_standard_console(Console& console) {
         terminal_fd = STDIN_FILENO;
         have_saved_modes = 1;
         std::atexit(restore_at_exit);
-        if (console.renderer == Renderer::terminal) {
+        // On its own terminal the program alone writes: no echo of typeahead
+        // or of a ^C between the keys it reads.
+        if (console.out_is_terminal) {
             modes_between_keys = kModesQuiet;
             set_modes(kModesQuiet);
         }
@@ -714,6 +719,32 @@ int read_key(Console& c) {
     return next_key(c, c.in_is_terminal);
 }
 
+namespace {
+
+// Takes the last echoed character of a line typed on a narrow terminal back
+// off the screen; `held` is what is left of the line. A backspace serves
+// while the character stands on the cursor's row and not in the terminal's
+// last column (where the cursor waits to wrap, and a backspace would miss
+// it). Anywhere else no way back is sure without a control sequence, so
+// what is left of the line is shown afresh, from the start of a row.
+void live_rub_out(Console& c, const std::string& held) {
+    const int on_line = c.script_col - 1;  // characters on this transcript line
+    const int width = c.out_columns > 0 ? c.out_columns : kScreenColumns;
+    if (on_line >= 1 && (on_line - 1) % width + 1 != width) {
+        c.pending += "\b \b";
+        --c.script_col;
+        return;
+    }
+    if (on_line > 0) {
+        script_line_end(c);
+    }
+    for (const char ch : held) {
+        script_put(c, static_cast<unsigned char>(ch));
+    }
+}
+
+}  // namespace
+
 std::string read_line(Console& c) {
     // The transcript on a terminal (one too narrow for the screen) shows the
     // typing and its editing as it happens. Typed at a terminal while the
@@ -724,16 +755,15 @@ std::string read_line(Console& c) {
     const bool line_mode = typed_at_terminal && !c.out_is_terminal;
     std::string held;
     // Erases the last echoed character from the screen.
-    const auto rub_out = [&c, live] {
+    const auto rub_out = [&c, &held, live] {
         Screen& s = c.screen;
         const int col = s.col == 1 ? kScreenColumns : s.col - 1;
         const int row = s.col == 1 ? s.row - 1 : s.row;
         goto_xy(c, col, row);
         write_char(c, ' ');
         goto_xy(c, col, row);
-        if (live && c.script_col > 1) {  // no way back over a line end without a sequence
-            c.pending += "\b \b";
-            --c.script_col;
+        if (live) {
+            live_rub_out(c, held);
         }
     };
     for (;;) {

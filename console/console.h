@@ -80,6 +80,7 @@ struct Console {
     int in_fd = -1;
     bool in_is_terminal = false;
     bool out_is_terminal = false;  // standard output, whichever renderer it has
+    int out_columns = 0;           // the width of that terminal; 0 when unknown
     std::string scripted_input;
     std::size_t scripted_pos = 0;
     std::vector<int> key_queue;  // keys decoded but not yet returned

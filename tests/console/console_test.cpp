@@ -324,6 +324,7 @@ TEST(TranscriptRenderer, LineTypedAtATerminal) {
         std::string output;
     };
     const std::string long_typing(130, 'a');
+    const auto a = [](std::size_t n) { return std::string(n, 'a'); };
     const Case cases[] = {
         {"narrow terminal", true, "Bpx\x7f\x7fox01\r", "Box01", "Name: Bpx\b \b\b \box01\n"},
         {"narrow terminal, Esc and a cursor key", true, "ab\x1b\x1b[DC\r", "C",
@@ -335,11 +336,19 @@ TEST(TranscriptRenderer, LineTypedAtATerminal) {
          "Box01", "Name: Box01\n"},
         {"log, 126 characters at most", false, long_typing + "\n", std::string(126, 'a'),
          "Name: " + std::string(74, 'a') + "\n" + std::string(52, 'a') + "\n"},
+        // Where a backspace would miss (the last character in the terminal's
+        // last column, where the cursor waits to wrap; one on the previous
+        // transcript line), what is left is shown afresh on the next row.
+        {"narrow terminal, back from the last column", true, a(54) + "\x7f\x7f\r", a(52),
+         "Name: " + a(54) + "\n" + a(53) + "\b \b\n"},
+        {"narrow terminal, back over the transcript's line end", true, a(74) + "\x7f\r", a(73),
+         "Name: " + a(74) + "\n" + a(73) + "\n"},
     };
     for (const Case& k : cases) {
         Console c = transcript_console(k.keys);
         c.in_is_terminal = true;
         c.out_is_terminal = k.out_is_terminal;
+        c.out_columns = 60;
         write_text(c, "Name: ");
         EXPECT_EQ(read_line(c), k.line) << k.what;
         EXPECT_EQ(output_of(c), k.output) << k.what;
