@@ -139,19 +139,21 @@ void handle_unless_ignored(int sig, void (*handler)(int)) {
 void install_signal_handlers() {
     handle_unless_ignored(SIGINT, on_interrupt);
     // Every signal that ends the process by default, and can be caught,
-    // first gives the terminal its modes back and removes a half-written file.
-    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT}) {
+    // first gives the terminal its modes back and removes a half-written
+    // file. (SIGPIPE and SIGXFSZ are not among them: main ignores both, so
+    // that writes report them as errors.) For the fault signals the signal
+    // comes again when the handler returns, so a real fault still ends the
+    // process with its core dump.
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                          SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, SIGABRT, SIGILL, SIGTRAP}) {
         handle_unless_ignored(sig, on_terminate);
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
         handle_unless_ignored(sig, on_terminate);
     }
 #ifndef POLYFOLD_SANITIZER_HANDLES_FAULTS
-    // The fault signals too; the signal comes again when the handler returns,
-    // so a real fault still ends the process with its core dump. (Under the
-    // address sanitizer these stay its own, for its reports.)
-    for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+    // Under the address sanitizer these stay its own, for its reports.
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
         handle_unless_ignored(sig, on_terminate);
     }
 #endif
@@ -754,6 +756,13 @@ std::string read_line(Console& c) {
     const bool live = typed_at_terminal && c.out_is_terminal;
     const bool line_mode = typed_at_terminal && !c.out_is_terminal;
     std::string held;
+    struct LiveLine {  // known to the console only while the line is read
+        Console& c;
+        ~LiveLine() { c.live_line = nullptr; }
+    } const live_line{c};
+    if (live) {
+        c.live_line = &held;
+    }
     // Erases the last echoed character from the screen.
     const auto rub_out = [&c, &held, live] {
         Screen& s = c.screen;
@@ -793,6 +802,7 @@ std::string read_line(Console& c) {
         }
         --c.quiet;
     }
+    c.live_line = nullptr;  // the line end below may flush; the line is no longer typed
     if (script_on(c) && !live) {
         for (const char ch : held) {
             script_put(c, static_cast<unsigned char>(ch));
@@ -824,6 +834,18 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
 }
 
 void flush(Console& c) {
+    if (resumed != 0 && c.renderer == Renderer::transcript) {
+        resumed = 0;
+        if (c.live_line != nullptr) {
+            // The shell has written its lines meanwhile, and the cursor
+            // stands at the start of a row: the line being typed is shown
+            // there again, so that its editing goes on where it can be seen.
+            c.script_col = 1;
+            for (const char ch : *c.live_line) {
+                script_put(c, static_cast<unsigned char>(ch));
+            }
+        }
+    }
     if (resumed != 0 && c.renderer == Renderer::terminal) {
         // Whatever the shell wrote while the program was stopped is on the
         // screen now: draw the model afresh instead of the changes.

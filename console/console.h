@@ -79,8 +79,9 @@ struct Console {
     // Input: from `in_fd`, or from `scripted_input` when in_fd is -1 (tests).
     int in_fd = -1;
     bool in_is_terminal = false;
-    bool out_is_terminal = false;  // standard output, whichever renderer it has
-    int out_columns = 0;           // the width of that terminal; 0 when unknown
+    bool out_is_terminal = false;            // standard output, whichever renderer it has
+    int out_columns = 0;                     // the width of that terminal; 0 when unknown
+    const std::string* live_line = nullptr;  // the line being typed on a narrow terminal
     std::string scripted_input;
     std::size_t scripted_pos = 0;
     std::vector<int> key_queue;  // keys decoded but not yet returned

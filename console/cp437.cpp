@@ -83,7 +83,21 @@ std::optional<Utf8Char> utf8_char_at(std::string_view text, std::size_t i) {
         }
         cp = (cp << 6) | (next & 0x3F);
     }
+    // Overlong forms, UTF-16 surrogates and code points beyond Unicode are
+    // no characters.
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[length - 1] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        return std::nullopt;
+    }
     return Utf8Char{cp, length};
+}
+
+// Characters that steer the terminal's layout rather than show: the C1
+// controls, the line and paragraph separators, and the direction marks,
+// embeddings, overrides and isolates.
+bool steers_layout(char32_t cp) {
+    return cp < 0xA0 || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
 }
 
 }  // namespace
@@ -99,9 +113,9 @@ std::string visible_text(std::string_view text) {
             ++i;
             continue;
         }
-        // A UTF-8 character beyond the C1 controls stays as it is.
+        // A UTF-8 character that shows stays as it is.
         const std::optional<Utf8Char> ch = utf8_char_at(text, i);
-        if (ch && ch->cp >= 0xA0) {
+        if (ch && !steers_layout(ch->cp)) {
             shown.append(text.substr(i, ch->length));
             i += ch->length;
         } else {

@@ -16,9 +16,10 @@ void append_glyph_utf8(std::string& out, unsigned char ch);
 int cp437_from_unicode(char32_t cp);
 
 // `text` for a line of its own on a terminal or in a log: UTF-8 text reads
-// as written, while every control (0 to 31, 127, the C1 controls in UTF-8)
-// and every byte that is no part of a UTF-8 character shows as the UTF-8
-// form of its CP437 glyph.
+// as written, while every control (0 to 31, 127, the C1 controls in UTF-8),
+// every character that steers the layout (line separators, direction
+// overrides) and every byte that is no part of a valid UTF-8 character
+// shows as the UTF-8 form of the CP437 glyph of each of its bytes.
 std::string visible_text(std::string_view text);
 
 // What a UTF-8 lead byte starts: the number of continuation bytes that

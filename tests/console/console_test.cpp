@@ -251,6 +251,12 @@ TEST(VisibleText, ControlsShowAsGlyphsAndUtf8AsWritten) {
          "b\xe2\x94\xac\xc2\xa2"
          "31m"},                           // C1 CSI in UTF-8: ┬ ¢
         {"\x9b\xff", "\xc2\xa2\xc2\xa0"},  // stray bytes: ¢ and the blank
+        // A surrogate, an overlong form, beyond U+10FFFF, a direction override:
+        // each byte as its glyph (φ á Ç, α é á, ⌠ É Ç Ç, Γ Ç «).
+        {"\xed\xa0\x80", "\xcf\x86\xc3\xa1\xc3\x87"},
+        {"\xe0\x82\xa0", "\xce\xb1\xc3\xa9\xc3\xa1"},
+        {"\xf4\x90\x80\x80", "\xe2\x8c\xa0\xc3\x89\xc3\x87\xc3\x87"},
+        {"\xe2\x80\xae", "\xce\x93\xc3\x87\xc2\xab"},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(visible_text(k.text), k.shown) << k.text;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -419,28 +420,37 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
 namespace polyfold::e2e {
 namespace {
 
-// Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
-// back; after "fg" the screen is drawn again and the dialogue goes on where
-// it was. This needs a shell with job control in the pane, so the test drives
-// an interactive bash there.
-TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
-    REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
-    const std::string socket = "polyfold-e2e-suspend-" + std::to_string(::getpid());
-    const auto tmux = [&](std::vector<std::string> args) {
+// A tmux pane of its own that runs an interactive bash with job control,
+// for Ctrl-Z and "fg".
+struct ShellPane {
+    const ScratchDir& dir;
+    std::string socket = "polyfold-e2e-shell-" + std::to_string(::getpid());
+
+    ShellPane(const ScratchDir& scratch, int columns) : dir(scratch) {
+        dir.write(".tmux.conf", "set -g status off\n");
+        started = tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x",
+                        std::to_string(columns), "-y", "25", "-c", dir.path(),
+                        "env PS1='$ ' bash --norc --noprofile -i"})
+                      .status == 0;
+    }
+    ~ShellPane() {
+        tmux({"kill-server"});
+        // The server's socket file stays behind.
+        ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
+    }
+    ShellPane(const ShellPane&) = delete;
+    ShellPane& operator=(const ShellPane&) = delete;
+
+    ProcessResult tmux(std::vector<std::string> args) const {
         args.insert(args.begin(), {"tmux", "-L", socket});
         ProcessOptions options;
         options.dir = dir.path();
         return run_process(args, options);
-    };
-    dir.write(".tmux.conf", "set -g status off\n");
-    ASSERT_EQ(tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x", "80", "-y",
-                    "25", "-c", dir.path(), "env PS1='$ ' bash --norc --noprofile -i"})
-                  .status,
-              0);
-    const auto screen = [&] { return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out); };
-    const auto wait_until = [&](const auto& shows) {
+    }
+    PaneCapture screen() const {
+        return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out);
+    }
+    bool wait_until(const std::function<bool(const PaneCapture&)>& shows) const {
         for (int i = 0; i < 300; ++i) {
             if (shows(screen())) {
                 return true;
@@ -448,62 +458,109 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
-    };
-    const auto wait_row = [&](int row, const std::string& text) {
+    }
+    bool wait_row(int row, const std::string& text) const {
         return wait_until([&](const PaneCapture& shown) { return shown.row(row) == text; });
-    };
-    const auto keys = [&](const std::string& text) { tmux({"send-keys", "-l", text}); };
-    const auto press = [&](const std::string& key) { tmux({"send-keys", key}); };
-
-    // Started through a link in the scratch folder, so that bash's job notice
-    // is one short row wherever the build tree lies.
-    ASSERT_EQ(::symlink(polyfold_binary().c_str(), dir.file("polyfold").c_str()), 0);
-    keys("./polyfold scene.asc");
-    press("Enter");
-    ASSERT_TRUE(wait_row(17, "Enter object name you want to convert:")) << screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    keys("Bo");
-    ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
-    press("C-z");
-    // The shell's prompt comes back below the job notice.
-    const auto shell_prompt_below = [](const PaneCapture& shown) {
-        for (int row = 18; row <= 25; ++row) {
-            if (shown.row(row) == "$") {
-                return true;
+    }
+    // Some row from `first` on shows `text`.
+    bool wait_any_row(int first, const std::string& text) const {
+        return wait_until([&](const PaneCapture& shown) {
+            for (int row = first; row <= 25; ++row) {
+                if (shown.row(row) == text) {
+                    return true;
+                }
             }
-        }
-        return false;
-    };
-    ASSERT_TRUE(wait_until(shell_prompt_below)) << screen().dump();
-    keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
-    press("Enter");
-    // Back in the dialogue: the screen is the program's again, with what was typed.
-    ASSERT_TRUE(wait_row(17, kNamePrompt + "Bo")) << screen().dump();
-    EXPECT_EQ(screen().row(12), table_row("Box01", 8, 12));
-    EXPECT_EQ(screen().row(18), "");
+            return false;
+        });
+    }
+    void keys(const std::string& text) const { tmux({"send-keys", "-l", text}); }
+    void press(const std::string& key) const { tmux({"send-keys", key}); }
+    // Starts polyfold on the scene through a short link in the scratch
+    // folder, so that bash's job notice is one short row wherever the build
+    // tree lies.
+    void start_polyfold() const {
+        ::symlink(polyfold_binary().c_str(), dir.file("polyfold").c_str());
+        keys("./polyfold scene.asc");
+        press("Enter");
+    }
+
+    bool started = false;
+};
+
+// Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
+// back; after "fg" the screen is drawn again and the dialogue goes on where
+// it was.
+TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    ShellPane pane(dir, 80);
+    ASSERT_TRUE(pane.started);
+    pane.start_polyfold();
+    ASSERT_TRUE(pane.wait_row(17, "Enter object name you want to convert:"))
+        << pane.screen().dump();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    keys("x01");
-    press("Enter");
-    ASSERT_TRUE(wait_row(18, "Create normals? (Y/N)")) << screen().dump();
-    keys("n");
-    ASSERT_TRUE(wait_row(22, "Deallocating memory...        done")) << screen().dump();
+    pane.keys("Bo");
+    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
+    pane.press("C-z");
+    ASSERT_TRUE(pane.wait_any_row(18, "$")) << pane.screen().dump();
+    pane.keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
+    pane.press("Enter");
+    // Back in the dialogue: the screen is the program's again, with what was typed.
+    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
+    EXPECT_EQ(pane.screen().row(12), table_row("Box01", 8, 12));
+    EXPECT_EQ(pane.screen().row(18), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pane.keys("x01");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_row(18, "Create normals? (Y/N)")) << pane.screen().dump();
+    pane.keys("n");
+    ASSERT_TRUE(pane.wait_row(22, "Deallocating memory...        done")) << pane.screen().dump();
     for (int i = 0; i < 300 && !dir.exists("status.txt"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    tmux({"kill-server"});
-
     EXPECT_TRUE(modes_are_cooked(dir.read("modes.txt").value_or(""))) << *dir.read("modes.txt");
     EXPECT_EQ(dir.read("status.txt").value_or(""), "status=0\n");
     EXPECT_TRUE(dir.exists("scene.qmx"));
-    // The pane's shell is gone with the server; its socket file is not.
-    ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
+}
+
+// The same on a terminal too narrow for the screen: after "fg" the shell's
+// lines stand below the prompt, so the line typed so far is shown again on
+// a row of its own, and its editing goes on there.
+TEST(E2ETerminal, SuspendAndResumeOnANarrowTerminal) {
+    REQUIRE_TMUX();
+    ScratchDir dir;
+    dir.copy_sample();
+    ShellPane pane(dir, 60);
+    ASSERT_TRUE(pane.started);
+    pane.start_polyfold();
+    ASSERT_TRUE(pane.wait_any_row(1, "Enter object name you want to convert:"))
+        << pane.screen().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pane.keys("Boxxx");
+    ASSERT_TRUE(pane.wait_any_row(1, kNamePrompt + "Boxxx")) << pane.screen().dump();
+    pane.press("C-z");
+    ASSERT_TRUE(pane.wait_any_row(1, "$")) << pane.screen().dump();
+    pane.keys("fg");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_any_row(1, "Boxxx")) << pane.screen().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pane.press("BSpace");
+    pane.press("BSpace");
+    pane.keys("01");
+    ASSERT_TRUE(pane.wait_any_row(1, "Box01")) << pane.screen().dump();
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_any_row(1, "Create normals? (Y/N)")) << pane.screen().dump();
+    pane.keys("n");
+    ASSERT_TRUE(pane.wait_any_row(1, "Deallocating memory...        done")) << pane.screen().dump();
+    EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
 // A terminating signal at a prompt, where the terminal is in raw mode, ends
 // the run by that signal and leaves the terminal's modes as they were.
 TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     REQUIRE_TMUX();
-    std::vector<int> signals{SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN};
+    std::vector<int> signals{SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN, SIGABRT};
 #ifndef POLYFOLD_SANITIZED
     signals.push_back(SIGSEGV);  // the sanitizer keeps the fault signals for its reports
 #endif
