@@ -1,6 +1,8 @@
 #include "output/mesh_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,12 +202,23 @@ void write_replacing(const std::string& target, const struct stat* existing,
                      std::string_view object_name, const ObjectEntry& entry,
                      const ConversionSettings& settings) {
     std::string temp = temp_template(target);
+    // A kill while writing leaves no partial file either: the file is known
+    // to the terminating signals' handler from the moment it exists, so
+    // signals wait while it is created and registered.
+    sigset_t all_signals;
+    sigset_t mask_before;
+    sigfillset(&all_signals);
+    pthread_sigmask(SIG_BLOCK, &all_signals, &mask_before);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int create_error = errno;
+    if (fd >= 0) {
+        remove_on_termination(temp.c_str());
+    }
+    pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     if (fd < 0) {
-        throw_os_error(errno, "creating " + target);
+        throw_os_error(create_error, "creating " + target);
     }
     bool fd_open = true;
-    remove_on_termination(temp.c_str());  // a kill while writing leaves no partial file either
     try {
         // The new file keeps the owner and mode of the one it replaces. Only a
         // privileged user may give a file away; anyone else's refused chown
