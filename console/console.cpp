@@ -128,14 +128,6 @@ void handle_unless_ignored(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define POLYFOLD_SANITIZER_HANDLES_FAULTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POLYFOLD_SANITIZER_HANDLES_FAULTS 1
-#endif
-#endif
-
 void install_signal_handlers() {
     handle_unless_ignored(SIGINT, on_interrupt);
     // Every signal that ends the process by default, and can be caught,
@@ -151,7 +143,7 @@ void install_signal_handlers() {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
         handle_unless_ignored(sig, on_terminate);
     }
-#ifndef POLYFOLD_SANITIZER_HANDLES_FAULTS
+#ifndef POLYFOLD_SANITIZED
     // Under the address sanitizer these stay its own, for its reports.
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
         handle_unless_ignored(sig, on_terminate);

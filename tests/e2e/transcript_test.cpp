@@ -437,18 +437,10 @@ TEST(E2ETranscript, DirectoryAsInputIsRuntimeError21) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define POLYFOLD_E2E_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POLYFOLD_E2E_ASAN 1
-#endif
-#endif
-
 // Under a small address-space limit an object of millions of vertices cannot
 // be held: the runtime error report for memory, status 203, and no file.
 TEST(E2ETranscript, OutOfMemoryIsRuntimeError203) {
-#ifdef POLYFOLD_E2E_ASAN
+#ifdef POLYFOLD_SANITIZED
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     constexpr std::uint64_t kLimit = std::uint64_t{64} << 20;
