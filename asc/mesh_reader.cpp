@@ -104,7 +104,7 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     const std::string face_marker = end_marker("Face ", entry->FaceCount);
 
     TextFile file;
-    reopen_text_file(file, settings.file_name);
+    reopen_text_file(file, settings.input_path);
     CloseOnUnwind guard{file};
     seek_text_file(file, entry->line_offset);
     read_text_line(file);  // the Tri-mesh line

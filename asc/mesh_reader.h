@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "mesh/mesh_store.h"
 
 namespace polyfold {

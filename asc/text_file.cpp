@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "console/interrupt.h"
-#include "console/runtime_error.h"
+#include "base/interrupt.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 

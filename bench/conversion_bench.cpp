@@ -13,7 +13,7 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -109,7 +109,7 @@ void BM_ReadLastObject(benchmark::State& state) {
     ObjectDirectory dir;
     scan(scene, dir);
     ConversionSettings settings;
-    settings.file_name = scene.path;
+    settings.input_path = scene.path;
     const std::string name = dir.last->Name;
     for (auto _ : state) {
         read_mesh(name, dir, settings);

@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/interrupt.h"
+#include "base/signals.h"
 #include "console/cp437.h"
-#include "console/interrupt.h"
 
 namespace polyfold {
 
@@ -86,70 +87,19 @@ void restore_terminal() {
     }
 }
 
-void on_terminate(int sig) {
+// Before a stop: the program's modes are noted, then the terminal's own come
+// back; after it the noted modes are taken up again and the screen is
+// repainted at the next flush.
+volatile std::sig_atomic_t modes_before_stop = kModesOwn;
+
+void suspend_terminal() {
+    modes_before_stop = modes_now;
     restore_terminal();
-    remove_file_for_termination();
-    std::signal(sig, SIG_DFL);
-    raise(sig);
 }
 
-void on_interrupt(int) {
-    interrupt_pending = 1;
-}
-
-void on_suspend(int) {
-    const int was = modes_now;
-    restore_terminal();
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);  // stops here until continued
-    struct sigaction action {};
-    action.sa_handler = on_suspend;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-    set_modes(was);
+void resume_terminal() {
+    set_modes(modes_before_stop);
     resumed = 1;
-}
-
-// Installs `handler` for `sig`, unless the program was started with the
-// signal ignored (nohup, a background job of a script): that choice stands.
-void handle_unless_ignored(int sig, void (*handler)(int)) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
-        return;
-    }
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the flag is seen
-    action.sa_handler = handler;
-    sigaction(sig, &action, nullptr);
-}
-
-void install_signal_handlers() {
-    handle_unless_ignored(SIGINT, on_interrupt);
-    // Every signal that ends the process by default, and can be caught,
-    // first gives the terminal its modes back and removes a half-written
-    // file. (SIGPIPE and SIGXFSZ are not among them: main ignores both, so
-    // that writes report them as errors.) For the fault signals the signal
-    // comes again when the handler returns, so a real fault still ends the
-    // process with its core dump.
-    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-                          SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, SIGABRT, SIGILL, SIGTRAP}) {
-        handle_unless_ignored(sig, on_terminate);
-    }
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        handle_unless_ignored(sig, on_terminate);
-    }
-#ifndef POLYFOLD_SANITIZED
-    // Under the address sanitizer these stay its own, for its reports.
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
-        handle_unless_ignored(sig, on_terminate);
-    }
-#endif
-    handle_unless_ignored(SIGTSTP, on_suspend);
 }
 
 void restore_at_exit() {
@@ -549,7 +499,7 @@ void open_standard_console(Console& console) {
     console.screen.rows = rows;
     console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
 
-    install_signal_handlers();
+    set_terminal_hooks({restore_terminal, suspend_terminal, resume_terminal});
     if (console.in_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
         terminal_fd = STDIN_FILENO;
         have_saved_modes = 1;

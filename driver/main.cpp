@@ -8,11 +8,12 @@
 #include <cstring>
 #include <new>
 
+#include "base/interrupt.h"
+#include "base/memory_meter.h"
+#include "base/run_error.h"
+#include "base/signals.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/interrupt.h"
-#include "console/memory.h"
-#include "console/runtime_error.h"
 #include "driver/run.h"
 
 namespace {
@@ -39,12 +40,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && answer_info_option(argv[1])) {
         return 0;
     }
-    // Under a file-size limit a write then fails with EFBIG, which is reported
-    // as a full disk, and a write to a mesh file that is a pipe nobody reads
-    // fails with EPIPE: runtime errors, rather than kills in the middle of a
-    // file. Standard output that nobody reads is left alone (the run goes on).
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();
     polyfold::Console console;
     polyfold::open_standard_console(console);

@@ -5,10 +5,10 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
+#include "base/memory_meter.h"
 #include "console/cp437.h"
-#include "console/memory.h"
+#include "driver/command_line.h"
 #include "driver/object_table.h"
-#include "driver/settings.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -46,11 +46,10 @@ constexpr OptionLine kOptions[] = {
 struct Run {
     Console& console;
     ConversionSettings settings;
-    MemoryMeter meter;
-    ObjectDirectory directory;
-    std::string input_name;  // as typed; settings.file_name becomes the base name
-    std::string shown_name;  // the same in the screen's character set
-    Choice choice;
+    MemoryMeter meter{};
+    ObjectDirectory directory{};
+    std::string shown_name{};  // the same in the screen's character set
+    Choice choice{};
 };
 
 // A run that ends early shows no release, but the process still gives its
@@ -97,7 +96,7 @@ bool open_input(Run& run, TextFile& file) {
     write_text(console, "Converting file ");
     write_line(console, run.shown_name);
     flush(console);  // in view while the open waits (a named pipe waits for its writer)
-    if (!open_text_file(file, run.input_name)) {
+    if (!open_text_file(file, run.settings.input_path)) {
         write_text(console, "ERROR: File ");
         write_highlighted(console, run.shown_name);
         write_line(console, " not found!");
@@ -118,7 +117,7 @@ bool read_directory(Run& run, TextFile& file) {
                                     " may not be correct .asc file or some data are missing");
         return false;
     }
-    read_declared_counts(run.input_name, run.directory);
+    read_declared_counts(run.settings.input_path, run.directory);
     return true;
 }
 
@@ -178,12 +177,11 @@ bool centre_and_make_normals(Run& run) {
 
 bool write_output(Run& run) {
     Console& console = run.console;
-    run.settings.file_name = output_base_name(run.input_name);
-    const std::string& base = run.settings.file_name;
+    const std::string& base = run.settings.output_base;
     write_text(console, "Creating file " + display_name(base) + ".qmx...");
     flush(console);
-    if (write_mesh_file(base, run.choice.name, *run.choice.entry, run.settings, run.input_name) ==
-        WriteResult::would_replace_input) {
+    if (write_mesh_file(base, run.choice.name, *run.choice.entry, run.settings,
+                        run.settings.input_path) == WriteResult::would_replace_input) {
         fail_below_progress(console, "ERROR: File " + display_name(base) +
                                          ".qmx is the input file itself; it is left as it is!");
         return false;
@@ -218,13 +216,12 @@ int run_conversion(Console& console, int count, const char* const* args,
         return 1;
     }
 
-    Run run{console, build_settings(count, args), {}, {}, {}, {}, {}};
+    Run run{.console = console, .settings = build_settings(count, args)};
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
     const SilentRelease release_on_exit{run.directory};
-    run.input_name = run.settings.file_name;
-    run.shown_name = display_name(run.input_name);
+    run.shown_name = display_name(run.settings.input_path);
 
     TextFile file;
     const bool converted = open_input(run, file) && read_directory(run, file) && choose(run) &&

@@ -13,8 +13,8 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
-#include "console/runtime_error.h"
-#include "driver/settings.h"
+#include "base/run_error.h"
+#include "base/settings.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         read_declared_counts(path, dir);
         ConversionSettings settings;
-        settings.file_name = path;
+        settings.input_path = path;
         settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
         for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
             if (find_entry(dir, e->Name) != e ||

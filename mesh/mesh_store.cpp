@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 

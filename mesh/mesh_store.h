@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory.h"
+#include "base/memory_meter.h"
 
 namespace polyfold {
 

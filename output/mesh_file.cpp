@@ -1,8 +1,6 @@
 #include "output/mesh_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "console/interrupt.h"
-#include "console/runtime_error.h"
+#include "base/interrupt.h"
+#include "base/run_error.h"
+#include "base/signals.h"
 
 namespace polyfold {
 
@@ -205,16 +204,16 @@ void write_replacing(const std::string& target, const struct stat* existing,
     // A kill while writing leaves no partial file either: the file is known
     // to the terminating signals' handler from the moment it exists, so
     // signals wait while it is created and registered.
-    sigset_t all_signals;
-    sigset_t mask_before;
-    sigfillset(&all_signals);
-    pthread_sigmask(SIG_BLOCK, &all_signals, &mask_before);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    const int create_error = errno;
-    if (fd >= 0) {
-        remove_on_termination(temp.c_str());
+    int fd = -1;
+    int create_error = 0;
+    {
+        const SignalBlock block;
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        create_error = errno;
+        if (fd >= 0) {
+            remove_on_termination(temp.c_str());
+        }
     }
-    pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     if (fd < 0) {
         throw_os_error(create_error, "creating " + target);
     }
@@ -255,13 +254,6 @@ void write_replacing(const std::string& target, const struct stat* existing,
 }
 
 }  // namespace
-
-std::string output_base_name(std::string_view file_name) {
-    if (file_name.size() <= 3) {
-        return std::string(file_name);
-    }
-    return std::string(file_name.substr(0, file_name.size() - 4));
-}
 
 std::array<std::uint8_t, kHeaderSize> encode_header(std::string_view object_name,
                                                     const ObjectEntry& entry,

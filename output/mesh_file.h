@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "mesh/mesh_store.h"
 
 namespace polyfold {
 
 inline constexpr std::size_t kHeaderSize = 24;
-
-// The input file name without its last four characters, whatever they are;
-// a name of three characters or fewer stays as it is.
-std::string output_base_name(std::string_view file_name);
 
 // The 24 header bytes for an object of this name and entry.
 std::array<std::uint8_t, kHeaderSize> encode_header(std::string_view object_name,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asc/directory_scan.h"
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 #include "tests/asc/temp_dir.h"
 
 namespace polyfold {
@@ -49,7 +49,7 @@ struct ReadScene {
         scan_directory(file, dir);
         read_declared_counts(path, dir);
         ConversionSettings settings;
-        settings.file_name = path;
+        settings.input_path = path;
         settings.scale = scale;
         const int before = open_descriptors();
         result = read_mesh(name, dir, settings);
@@ -396,7 +396,7 @@ TEST(MeshReader, AFileThatIsGoneIsARuntimeError) {
     ObjectDirectory directory;
     append_entry(directory, "Box01", 2, 0);
     ConversionSettings settings;
-    settings.file_name = dir.path() + "/gone.asc";
+    settings.input_path = dir.path() + "/gone.asc";
     try {
         read_mesh("Box01", directory, settings);
         FAIL() << "reading a missing file must fail";

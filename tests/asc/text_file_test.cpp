@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 #include "tests/asc/temp_dir.h"
 
 namespace polyfold {

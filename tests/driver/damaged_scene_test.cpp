@@ -16,7 +16,7 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -54,7 +54,7 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
     }
     read_declared_counts(path, directory);
     ConversionSettings settings;
-    settings.file_name = path;
+    settings.input_path = path;
     settings.scale = scale;
     for (ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
         ++outcome.entries;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 namespace {

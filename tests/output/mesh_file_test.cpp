@@ -24,8 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "console/interrupt.h"
-#include "console/runtime_error.h"
+#include "base/interrupt.h"
+#include "base/run_error.h"
+#include "base/signals.h"
+#include "driver/command_line.h"
 
 namespace polyfold {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/memory.h"
+#include "base/memory_meter.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 

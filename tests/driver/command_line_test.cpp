@@ -1,4 +1,4 @@
-#include "driver/settings.h"
+#include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(BuildSettings, DefaultsAndLow16Bits) {
     };
     for (const Case& k : cases) {
         const ConversionSettings s = build_settings(static_cast<int>(k.args.size()), k.args.data());
-        EXPECT_EQ(s.file_name, "box.asc");
+        EXPECT_EQ(s.input_path, "box.asc");
         EXPECT_EQ(s.normal_size, k.normal_size) << k.args[1];
         EXPECT_EQ(s.eye_distance, k.eye_distance);
         EXPECT_EQ(s.z_offset, k.z_offset);
@@ -78,7 +78,7 @@ TEST(BuildSettings, DefaultsAndLow16Bits) {
 
 TEST(BuildSettings, FileNameIsKeptAsTyped) {
     const char* args[] = {"Some Dir/BOX.ASC"};
-    EXPECT_EQ(build_settings(1, args).file_name, "Some Dir/BOX.ASC");
+    EXPECT_EQ(build_settings(1, args).input_path, "Some Dir/BOX.ASC");
 }
 
 }  // namespace

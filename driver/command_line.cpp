@@ -1,4 +1,4 @@
-#include "driver/settings.h"
+#include "driver/command_line.h"
 
 namespace polyfold {
 
@@ -82,7 +82,8 @@ std::int32_t convert_argument(std::string_view text) {
 
 ConversionSettings build_settings(int count, const char* const* args) {
     ConversionSettings settings;
-    settings.file_name = count > 0 ? args[0] : "";
+    settings.input_path = count > 0 ? args[0] : "";
+    settings.output_base = output_base_name(settings.input_path);
     const auto number = [&](int i) { return i < count ? convert_argument(args[i]) : 0; };
 
     // The 16-bit settings keep the low 16 bits of their argument.
@@ -104,6 +105,13 @@ ConversionSettings build_settings(int count, const char* const* args) {
         settings.scale = scale;
     }
     return settings;
+}
+
+std::string output_base_name(std::string_view file_name) {
+    if (file_name.size() <= 3) {
+        return std::string(file_name);
+    }
+    return std::string(file_name.substr(0, file_name.size() - 4));
 }
 
 }  // namespace polyfold

@@ -1,4 +1,4 @@
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 
 #include <cstring>
 

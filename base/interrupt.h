@@ -18,12 +18,4 @@ void set_interrupt_action(void (*action)());
 // pending; long reading loops call it at every buffer refill.
 void poll_interrupt();
 
-// A file that a terminating signal (SIGTERM, SIGHUP, SIGQUIT) removes before
-// the process ends: the half-written temporary file of the output. The text
-// must stay valid until the registration is cleared with nullptr.
-void remove_on_termination(const char* path);
-
-// Removes the registered file, if any; safe to call from a signal handler.
-void remove_file_for_termination();
-
 }  // namespace polyfold

@@ -1,10 +1,6 @@
-#include "console/interrupt.h"
+#include "base/interrupt.h"
 
-#include <unistd.h>
-
-#include <atomic>
-
-#include "console/runtime_error.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 
@@ -12,8 +8,6 @@ volatile std::sig_atomic_t interrupt_pending = 0;
 
 namespace {
 void (*registered_action)() = nullptr;
-std::atomic<const char*> file_to_remove{nullptr};  // lock-free, so a signal handler may read it
-static_assert(std::atomic<const char*>::is_always_lock_free);
 }  // namespace
 
 void set_interrupt_action(void (*action)()) {
@@ -29,16 +23,6 @@ void poll_interrupt() {
         registered_action();
     }
     throw RuntimeError{kStatusInterrupted, "interrupted", false};
-}
-
-void remove_on_termination(const char* path) {
-    file_to_remove.store(path);
-}
-
-void remove_file_for_termination() {
-    if (const char* path = file_to_remove.exchange(nullptr)) {
-        ::unlink(path);
-    }
 }
 
 }  // namespace polyfold

@@ -1,0 +1,19 @@
+// The run's settings, built once from the command line and read by every
+// phase after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace polyfold {
+
+struct ConversionSettings {
+    std::string input_path;           // the scene file as typed
+    std::string output_base;          // the mesh file's name without ".qmx"
+    std::int16_t normal_size = 256;   // length of the normals
+    std::int32_t eye_distance = 256;  // carried into the file header for the renderer
+    std::int32_t z_offset = 512;      // carried into the file header for the renderer
+    std::int16_t scale = 1;           // coordinates are divided by it
+};
+
+}  // namespace polyfold
