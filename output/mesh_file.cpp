@@ -13,28 +13,14 @@
 #include "base/interrupt.h"
 #include "base/run_error.h"
 #include "base/signals.h"
+#include "qmx/layout.h"
 
 namespace polyfold {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr std::size_t kNameBytes = 9;            // name characters stored, blank-filled
-constexpr std::size_t kShortestNameLength = 10;  // the length byte never says less
-constexpr std::uint16_t kHeaderMark = 14;
 constexpr std::size_t kMaxTempStem = 240;  // keeps ".<stem>.XXXXXX" within NAME_MAX
-
-void put_u16(std::uint8_t* out, std::uint16_t value) {
-    out[0] = static_cast<std::uint8_t>(value & 0xFF);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-    out[0] = static_cast<std::uint8_t>(value & 0xFF);
-    out[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    out[2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
-    out[3] = static_cast<std::uint8_t>(value >> 24);
-}
 
 // The bytes of the mesh file gathered in a buffer and handed to write(2) in
 // large pieces.
@@ -96,10 +82,8 @@ void sink_put(ByteSink& sink, const std::uint8_t* data, std::size_t size) {
 }
 
 void sink_triple(ByteSink& sink, std::int32_t a, std::int32_t b, std::int32_t c) {
-    std::uint8_t bytes[12];
-    put_u32(bytes, static_cast<std::uint32_t>(a));
-    put_u32(bytes + 4, static_cast<std::uint32_t>(b));
-    put_u32(bytes + 8, static_cast<std::uint32_t>(c));
+    std::uint8_t bytes[qmx::kTripleSize];
+    qmx::encode_triple(bytes, {a, b, c});
     sink_put(sink, bytes, sizeof bytes);
 }
 
@@ -255,23 +239,11 @@ void write_replacing(const std::string& target, const struct stat* existing,
 
 }  // namespace
 
-std::array<std::uint8_t, kHeaderSize> encode_header(std::string_view object_name,
-                                                    const ObjectEntry& entry,
-                                                    const ConversionSettings& settings) {
-    std::array<std::uint8_t, kHeaderSize> h{};
-    // Names are at most 255 characters; a longer one still gets the largest
-    // length a byte can say.
-    const std::size_t length = std::max(object_name.size(), kShortestNameLength);
-    h[0] = static_cast<std::uint8_t>(std::min<std::size_t>(length, 255));
-    for (std::size_t i = 0; i < kNameBytes; ++i) {
-        h[1 + i] = i < object_name.size() ? static_cast<std::uint8_t>(object_name[i]) : ' ';
-    }
-    put_u16(&h[10], kHeaderMark);
-    put_u16(&h[12], entry.VertexCount);
-    put_u16(&h[14], entry.FaceCount);
-    put_u32(&h[16], static_cast<std::uint32_t>(settings.eye_distance));
-    put_u32(&h[20], static_cast<std::uint32_t>(settings.z_offset));
-    return h;
+std::array<std::uint8_t, qmx::kHeaderSize> encode_header(std::string_view object_name,
+                                                         const ObjectEntry& entry,
+                                                         const ConversionSettings& settings) {
+    return qmx::encode_header(qmx::make_header(object_name, entry.VertexCount, entry.FaceCount,
+                                               settings.eye_distance, settings.z_offset));
 }
 
 WriteResult write_mesh_file(const std::string& base_name, std::string_view object_name,

@@ -9,15 +9,14 @@
 
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
+#include "qmx/layout.h"
 
 namespace polyfold {
 
-inline constexpr std::size_t kHeaderSize = 24;
-
 // The 24 header bytes for an object of this name and entry.
-std::array<std::uint8_t, kHeaderSize> encode_header(std::string_view object_name,
-                                                    const ObjectEntry& entry,
-                                                    const ConversionSettings& settings);
+std::array<std::uint8_t, qmx::kHeaderSize> encode_header(std::string_view object_name,
+                                                         const ObjectEntry& entry,
+                                                         const ConversionSettings& settings);
 
 enum class WriteResult {
     written,
