@@ -1,7 +1,5 @@
 #include "output/mesh_file.h"
 
-#include "output/replace_file.h"
-
 namespace polyfold {
 
 namespace {
@@ -15,7 +13,7 @@ void put_triple(FileSink& sink, std::int32_t a, std::int32_t b, std::int32_t c) 
 // Header, positions, vertex normals, faces, face normals.
 void put_records(FileSink& sink, std::string_view object_name, const ObjectEntry& entry,
                  const ConversionSettings& settings) {
-    const auto header = encode_header(object_name, entry, settings);
+    const auto header = qmx::encode_header(mesh_header(object_name, entry, settings));
     sink_put(sink, header.data(), header.size());
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
         put_triple(sink, v->x, v->y, v->z);
@@ -33,21 +31,16 @@ void put_records(FileSink& sink, std::string_view object_name, const ObjectEntry
 
 }  // namespace
 
-std::array<std::uint8_t, qmx::kHeaderSize> encode_header(std::string_view object_name,
-                                                         const ObjectEntry& entry,
-                                                         const ConversionSettings& settings) {
-    return qmx::encode_header(qmx::make_header(object_name, entry.VertexCount, entry.FaceCount,
-                                               settings.eye_distance, settings.z_offset));
+qmx::Header mesh_header(std::string_view object_name, const ObjectEntry& entry,
+                        const ConversionSettings& settings) {
+    return qmx::make_header(object_name, entry.VertexCount, entry.FaceCount, settings.eye_distance,
+                            settings.z_offset);
 }
 
-WriteResult write_mesh_file(const std::string& base_name, std::string_view object_name,
-                            const ObjectEntry& entry, const ConversionSettings& settings,
-                            const std::string& input_name) {
-    const ReplaceResult result = replace_file(base_name + ".qmx", input_name, [&](FileSink& sink) {
-        put_records(sink, object_name, entry, settings);
-    });
-    return result == ReplaceResult::written ? WriteResult::written
-                                            : WriteResult::would_replace_input;
+WriteResult write_mesh_file(const ConversionSettings& settings, std::string_view object_name,
+                            const ObjectEntry& entry) {
+    return replace_file(settings.output_base + ".qmx", settings.input_path,
+                        [&](FileSink& sink) { put_records(sink, object_name, entry, settings); });
 }
 
 }  // namespace polyfold

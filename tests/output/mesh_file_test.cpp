@@ -123,9 +123,11 @@ constexpr int kCannotDropPrivileges = 251;
 // Runs the writer and turns its outcome into a number: 0 written, 1 the input
 // would be replaced, otherwise the runtime error's status.
 int write_status(const std::string& base, const ObjectEntry& entry, const std::string& input,
-                 const ConversionSettings& settings = {}) {
+                 ConversionSettings settings = {}) {
+    settings.input_path = input;
+    settings.output_base = base;
     try {
-        return write_mesh_file(base, entry.Name, entry, settings, input) == WriteResult::written
+        return write_mesh_file(settings, entry.Name, entry) == WriteResult::written
                    ? 0
                    : kReplacedInput;
     } catch (const RuntimeError& e) {
@@ -219,7 +221,7 @@ TEST(MeshFile, NameFieldIsBlankFilledLengthAndNineCharacters) {
     m.entry->FaceCount = 0xFEDC;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto h = encode_header(c.name, *m.entry, ConversionSettings{});
+        const auto h = qmx::encode_header(mesh_header(c.name, *m.entry, ConversionSettings{}));
         EXPECT_EQ(h[0], c.length);
         EXPECT_EQ(std::string(h.begin() + 1, h.begin() + 10), c.stored);
         // The fields behind the name do not move with its length.
