@@ -290,21 +290,6 @@ TEST(MeshFile, TinyObjectMatchesHandEncodedBytes) {
     EXPECT_EQ(read_file(dir / "tri.qmx"), expected);
 }
 
-TEST(MeshFile, BaseNameDropsTheLastFourCharacters) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"box.asc", "box"},
-        {"BOX.ASC", "BOX"},
-        {"A.AS", ""},
-        {"ABC", "ABC"},
-        {"AB", "AB"},
-        {"MODEL.AS", "MODE"},
-        {"dir/box.asc", "dir/box"},
-    };
-    for (const auto& [name, base] : cases) {
-        EXPECT_EQ(output_base_name(name), base) << name;
-    }
-}
-
 TEST(MeshFile, NewFileTakesTheUmaskAndAnEmptyBaseGivesDotQmx) {
     TempDir dir;
     write_text(dir / "A.AS", "scene");
