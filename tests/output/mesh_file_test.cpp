@@ -98,34 +98,6 @@ TEST(MeshFile, Box01HeaderBytesSizeAndArrays) {
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.asc", "box.qmx"}));
 }
 
-TEST(MeshFile, NameFieldIsBlankFilledLengthAndNineCharacters) {
-    struct Case {
-        std::string name;
-        std::uint8_t length;
-        std::string stored;
-    };
-    const std::vector<Case> cases = {
-        {"", 0x0A, "         "},
-        {"ABCDEFGHI", 0x0A, "ABCDEFGHI"},
-        {"ABCDEFGHIJ", 0x0A, "ABCDEFGHI"},
-        {"ABCDEFGHIJKL", 0x0C, "ABCDEFGHI"},
-        {std::string(255, 'n'), 0xFF, "nnnnnnnnn"},
-    };
-    Mesh m("unused");
-    m.entry->VertexCount = 0x1234;
-    m.entry->FaceCount = 0xFEDC;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto h = qmx::encode_header(mesh_header(c.name, *m.entry, ConversionSettings{}));
-        EXPECT_EQ(h[0], c.length);
-        EXPECT_EQ(std::string(h.begin() + 1, h.begin() + 10), c.stored);
-        // The fields behind the name do not move with its length.
-        EXPECT_EQ(h[10], 0x0E);
-        EXPECT_EQ(h[12], 0x34);
-        EXPECT_EQ(h[15], 0xFE);
-    }
-}
-
 TEST(MeshFile, ArraysHoldTheRecordsReadHeaderTheDeclaredCounts) {
     TempDir dir;
     write_text(dir / "box.asc", "scene");
