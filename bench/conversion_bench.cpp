@@ -137,10 +137,12 @@ void BM_NormalsAndWrite(benchmark::State& state) {
     const std::string out_dir = mkdtemp(dir_template);
     const std::string base = out_dir + "/strip";
     ConversionSettings settings;
+    settings.input_path = "/nonexistent.asc";
+    settings.output_base = base;
     for (auto _ : state) {
         center_mesh(e);
         compute_normals(e, 256);
-        write_mesh_file(base, "Strip", e, settings, "/nonexistent.asc");
+        write_mesh_file(settings, "Strip", e);
     }
     std::remove((base + ".qmx").c_str());
     rmdir(out_dir.c_str());

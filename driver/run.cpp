@@ -180,8 +180,8 @@ bool write_output(Run& run) {
     const std::string& base = run.settings.output_base;
     write_text(console, "Creating file " + display_name(base) + ".qmx...");
     flush(console);
-    if (write_mesh_file(base, run.choice.name, *run.choice.entry, run.settings,
-                        run.settings.input_path) == WriteResult::would_replace_input) {
+    if (write_mesh_file(run.settings, run.choice.name, *run.choice.entry) ==
+        WriteResult::would_replace_input) {
         fail_below_progress(console, "ERROR: File " + display_name(base) +
                                          ".qmx is the input file itself; it is left as it is!");
         return false;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             compute_normals(*e, static_cast<std::int16_t>(size % 3 == 0 ? -32768 : 256));
-            const auto header = encode_header(e->Name, *e, settings);
+            const auto header = qmx::encode_header(mesh_header(e->Name, *e, settings));
             if (header[10] != 14) {
                 std::abort();
             }

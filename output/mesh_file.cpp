@@ -1,284 +1,46 @@
 #include "output/mesh_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <vector>
-
-#include "base/interrupt.h"
-#include "base/run_error.h"
-#include "base/signals.h"
-#include "qmx/layout.h"
-
 namespace polyfold {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr std::size_t kMaxTempStem = 240;  // keeps ".<stem>.XXXXXX" within NAME_MAX
-
-// The bytes of the mesh file gathered in a buffer and handed to write(2) in
-// large pieces.
-struct ByteSink {
-    int fd = -1;
-    std::vector<std::uint8_t> buffer;
-    std::size_t used = 0;
-    std::string what;  // "writing <file>", for the runtime error report
-};
-
-// A write that ends because the file can grow no further (the disk is full,
-// the user's quota is spent, or the process's file-size limit is reached)
-// stored fewer bytes than it was given: status 101. Any other refusal is the
-// operating system's error number.
-[[noreturn]] void fail_write(int err, const std::string& what) {
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
-        throw RuntimeError{kStatusShortWrite, "disk full (" + what + ")", true};
-    }
-    throw_os_error(err, what);
-}
-
-void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::string& what) {
-    poll_interrupt();  // Ctrl-C is noticed once per buffer of a long write
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                poll_interrupt();  // a write to a pipe may wait for its reader
-                continue;
-            }
-            fail_write(errno, what);
-        }
-        if (n == 0) {
-            throw RuntimeError{kStatusShortWrite, "short write (" + what + ")", true};
-        }
-        // A partial write is followed by another for the rest; if the rest
-        // cannot be stored, that write reports why.
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-void sink_flush(ByteSink& sink) {
-    write_all(sink.fd, sink.buffer.data(), sink.used, sink.what);
-    sink.used = 0;
-}
-
-void sink_put(ByteSink& sink, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        if (sink.used == sink.buffer.size()) {
-            sink_flush(sink);
-        }
-        const std::size_t n = std::min(size, sink.buffer.size() - sink.used);
-        std::memcpy(sink.buffer.data() + sink.used, data, n);
-        sink.used += n;
-        data += n;
-        size -= n;
-    }
-}
-
-void sink_triple(ByteSink& sink, std::int32_t a, std::int32_t b, std::int32_t c) {
+void put_triple(FileSink& sink, std::int32_t a, std::int32_t b, std::int32_t c) {
     std::uint8_t bytes[qmx::kTripleSize];
     qmx::encode_triple(bytes, {a, b, c});
     sink_put(sink, bytes, sizeof bytes);
 }
 
-// Header, positions, vertex normals, faces, face normals, then whatever is
-// still buffered.
-void write_body(ByteSink& sink, std::string_view object_name, const ObjectEntry& entry,
-                const ConversionSettings& settings) {
-    const auto header = encode_header(object_name, entry, settings);
+// Header, positions, vertex normals, faces, face normals.
+void put_records(FileSink& sink, std::string_view object_name, const ObjectEntry& entry,
+                 const ConversionSettings& settings) {
+    const auto header = qmx::encode_header(mesh_header(object_name, entry, settings));
     sink_put(sink, header.data(), header.size());
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
-        sink_triple(sink, v->x, v->y, v->z);
+        put_triple(sink, v->x, v->y, v->z);
     }
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
-        sink_triple(sink, v->nx, v->ny, v->nz);
+        put_triple(sink, v->nx, v->ny, v->nz);
     }
     for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
-        sink_triple(sink, f->a, f->b, f->c);
+        put_triple(sink, f->a, f->b, f->c);
     }
     for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
-        sink_triple(sink, f->nx, f->ny, f->nz);
+        put_triple(sink, f->nx, f->ny, f->nz);
     }
-    sink_flush(sink);
-}
-
-void close_checked(int fd, const std::string& what) {
-    // On Linux the descriptor is released even when close reports EINTR, so
-    // it is not retried and not taken as a failure.
-    if (::close(fd) != 0 && errno != EINTR) {
-        fail_write(errno, what);
-    }
-}
-
-// Writes the whole file through a descriptor already open on its target.
-void write_through(int fd, std::string_view object_name, const ObjectEntry& entry,
-                   const ConversionSettings& settings, const std::string& what) {
-    ByteSink sink;
-    sink.fd = fd;
-    sink.what = what;
-    sink.buffer.resize(kBufferSize);
-    write_body(sink, object_name, entry, settings);
-}
-
-// A target that is not a regular file (a symbolic link, a device) is written
-// in place, through the link, as a plain create would.
-void write_in_place(const std::string& target, std::string_view object_name,
-                    const ObjectEntry& entry, const ConversionSettings& settings) {
-    // Opening a named pipe waits for its reader; Ctrl-C ends that wait.
-    int fd = -1;
-    while ((fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0 &&
-           errno == EINTR) {
-        poll_interrupt();
-    }
-    if (fd < 0) {
-        throw_os_error(errno, "creating " + target);
-    }
-    try {
-        write_through(fd, object_name, entry, settings, "writing " + target);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    close_checked(fd, "closing " + target);
-}
-
-mode_t current_umask() {
-    // The only way to read the mask is to set it; it is put back at once.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// The temporary file's name: a hidden name beside the target, so that the
-// final rename stays within one file system. The target's name in it is cut
-// as far as needed to keep within the limits of a name and of a path.
-std::string temp_template(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string stem = slash == std::string::npos ? target : target.substr(slash + 1);
-    constexpr std::size_t kLongestPath = PATH_MAX - 1;  // PATH_MAX counts the closing NUL
-    const std::size_t added = 1 + 7;                    // "." before, ".XXXXXX" behind
-    std::size_t room = kMaxTempStem;
-    if (dir.size() + added < kLongestPath) {
-        room = std::min(room, kLongestPath - dir.size() - added);
-    } else {
-        room = 0;  // too long whatever the name: mkostemp reports it
-    }
-    if (stem.size() > room) {
-        stem.resize(room);
-    }
-    return dir + "." + stem + ".XXXXXX";
-}
-
-// Writes a temporary file beside the target and renames it over the target
-// only once it is complete, synced and closed; on any failure the temporary
-// file is removed and an existing target is left as it was. A Ctrl-C during
-// the write, noticed at the latest before the rename, leaves the target as
-// it was too.
-void write_replacing(const std::string& target, const struct stat* existing,
-                     std::string_view object_name, const ObjectEntry& entry,
-                     const ConversionSettings& settings) {
-    std::string temp = temp_template(target);
-    // A kill while writing leaves no partial file either: the file is known
-    // to the terminating signals' handler from the moment it exists, so
-    // signals wait while it is created and registered.
-    int fd = -1;
-    int create_error = 0;
-    {
-        const SignalBlock block;
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        create_error = errno;
-        if (fd >= 0) {
-            remove_on_termination(temp.c_str());
-        }
-    }
-    if (fd < 0) {
-        throw_os_error(create_error, "creating " + target);
-    }
-    bool fd_open = true;
-    try {
-        // The new file keeps the owner and mode of the one it replaces. Only a
-        // privileged user may give a file away; anyone else's refused chown
-        // leaves the file their own, which is no failure.
-        if (existing != nullptr &&
-            (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
-            const int given = ::fchown(fd, existing->st_uid, existing->st_gid);
-            static_cast<void>(given);  // refused: the file stays the user's own
-        }
-        const mode_t mode =
-            existing != nullptr ? (existing->st_mode & 07777) : (0666 & ~current_umask());
-        if (::fchmod(fd, mode) != 0) {
-            throw_os_error(errno, "creating " + target);
-        }
-        write_through(fd, object_name, entry, settings, "writing " + target);
-        if (::fsync(fd) != 0 && errno != EINVAL) {
-            fail_write(errno, "writing " + target);
-        }
-        fd_open = false;
-        close_checked(fd, "closing " + target);
-        poll_interrupt();  // the last moment at which Ctrl-C keeps the old file
-        if (::rename(temp.c_str(), target.c_str()) != 0) {
-            throw_os_error(errno, "creating " + target);
-        }
-    } catch (...) {
-        if (fd_open) {
-            ::close(fd);
-        }
-        ::unlink(temp.c_str());
-        remove_on_termination(nullptr);
-        throw;
-    }
-    remove_on_termination(nullptr);
 }
 
 }  // namespace
 
-std::array<std::uint8_t, qmx::kHeaderSize> encode_header(std::string_view object_name,
-                                                         const ObjectEntry& entry,
-                                                         const ConversionSettings& settings) {
-    return qmx::encode_header(qmx::make_header(object_name, entry.VertexCount, entry.FaceCount,
-                                               settings.eye_distance, settings.z_offset));
+qmx::Header mesh_header(std::string_view object_name, const ObjectEntry& entry,
+                        const ConversionSettings& settings) {
+    return qmx::make_header(object_name, entry.VertexCount, entry.FaceCount, settings.eye_distance,
+                            settings.z_offset);
 }
 
-WriteResult write_mesh_file(const std::string& base_name, std::string_view object_name,
-                            const ObjectEntry& entry, const ConversionSettings& settings,
-                            const std::string& input_name) {
-    const std::string target = base_name + ".qmx";
-
-    // The output must never replace the scene file it was made from, whether
-    // it is that file by name, by a hard link or through a symbolic link.
-    struct stat input_stat {};
-    struct stat target_stat {};
-    if (::stat(input_name.c_str(), &input_stat) == 0 && ::stat(target.c_str(), &target_stat) == 0 &&
-        input_stat.st_dev == target_stat.st_dev && input_stat.st_ino == target_stat.st_ino) {
-        return WriteResult::would_replace_input;
-    }
-
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) != 0) {
-        if (errno != ENOENT) {
-            throw_os_error(errno, "creating " + target);
-        }
-        write_replacing(target, nullptr, object_name, entry, settings);
-        return WriteResult::written;
-    }
-    if (!S_ISREG(existing.st_mode)) {
-        write_in_place(target, object_name, entry, settings);
-        return WriteResult::written;
-    }
-    // A rename would replace a file the user may not write; refuse it as a
-    // plain create would.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw_os_error(errno, "creating " + target);
-    }
-    write_replacing(target, &existing, object_name, entry, settings);
-    return WriteResult::written;
+WriteResult write_mesh_file(const ConversionSettings& settings, std::string_view object_name,
+                            const ObjectEntry& entry) {
+    return replace_file(settings.output_base + ".qmx", settings.input_path,
+                        [&](FileSink& sink) { put_records(sink, object_name, entry, settings); });
 }
 
 }  // namespace polyfold

@@ -1,33 +1,30 @@
-// The .qmx mesh file: a 24-byte header, then vertex positions, vertex
-// normals, faces and face normals as little-endian 32-bit triples.
+// The .qmx mesh file of one object: its header, then vertex positions,
+// vertex normals, faces and face normals, encoded by qmx/ and written
+// through replace_file.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
+#include "output/replace_file.h"
 #include "qmx/layout.h"
 
 namespace polyfold {
 
-// The 24 header bytes for an object of this name and entry.
-std::array<std::uint8_t, qmx::kHeaderSize> encode_header(std::string_view object_name,
-                                                         const ObjectEntry& entry,
-                                                         const ConversionSettings& settings);
+// The header of this object's file: its name as typed, the counts declared
+// on its Tri-mesh line and the viewing parameters of the settings.
+qmx::Header mesh_header(std::string_view object_name, const ObjectEntry& entry,
+                        const ConversionSettings& settings);
 
-enum class WriteResult {
-    written,
-    would_replace_input,  // base.qmx is the input file itself; nothing was written
-};
+// written, or would_replace_input when the mesh file is the scene file itself
+// (nothing was written then).
+using WriteResult = ReplaceResult;
 
-// Writes base_name + ".qmx" through a temporary file that replaces it only
-// when complete. I/O failures are runtime errors (the OS error number, or 101
-// for a short write or a full disk).
-WriteResult write_mesh_file(const std::string& base_name, std::string_view object_name,
-                            const ObjectEntry& entry, const ConversionSettings& settings,
-                            const std::string& input_name);
+// Writes settings.output_base + ".qmx", replacing an older file only once the
+// new one is complete, and never replacing settings.input_path. I/O failures
+// are runtime errors (the OS error number, or 101 for a full disk).
+WriteResult write_mesh_file(const ConversionSettings& settings, std::string_view object_name,
+                            const ObjectEntry& entry);
 
 }  // namespace polyfold

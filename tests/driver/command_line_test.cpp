@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace polyfold {
@@ -67,9 +69,14 @@ TEST(BuildSettings, DefaultsAndLow16Bits) {
         {{"box.asc", "-$10", "12x", "1.5", "32768"}, -16, 256, 512, -32768},
     };
     for (const Case& k : cases) {
+        std::string shown;  // the arguments of the case, for a failure's message
+        for (const char* arg : k.args) {
+            shown += shown.empty() ? arg : std::string(" ") + arg;
+        }
+        SCOPED_TRACE(shown);
         const ConversionSettings s = build_settings(static_cast<int>(k.args.size()), k.args.data());
         EXPECT_EQ(s.input_path, "box.asc");
-        EXPECT_EQ(s.normal_size, k.normal_size) << k.args[1];
+        EXPECT_EQ(s.normal_size, k.normal_size);
         EXPECT_EQ(s.eye_distance, k.eye_distance);
         EXPECT_EQ(s.z_offset, k.z_offset);
         EXPECT_EQ(s.scale, k.scale);
@@ -79,6 +86,26 @@ TEST(BuildSettings, DefaultsAndLow16Bits) {
 TEST(BuildSettings, FileNameIsKeptAsTyped) {
     const char* args[] = {"Some Dir/BOX.ASC"};
     EXPECT_EQ(build_settings(1, args).input_path, "Some Dir/BOX.ASC");
+}
+
+TEST(BuildSettings, OutputBaseComesFromTheFileName) {
+    const char* args[] = {"Some Dir/BOX.ASC"};
+    EXPECT_EQ(build_settings(1, args).output_base, "Some Dir/BOX");
+}
+
+TEST(OutputBaseName, DropsTheLastFourCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"box.asc", "box"},
+        {"BOX.ASC", "BOX"},
+        {"A.AS", ""},
+        {"ABC", "ABC"},
+        {"AB", "AB"},
+        {"MODEL.AS", "MODE"},
+        {"dir/box.asc", "dir/box"},
+    };
+    for (const auto& [name, base] : cases) {
+        EXPECT_EQ(output_base_name(name), base) << name;
+    }
 }
 
 }  // namespace

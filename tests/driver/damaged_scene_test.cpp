@@ -55,6 +55,7 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
     read_declared_counts(path, directory);
     ConversionSettings settings;
     settings.input_path = path;
+    settings.output_base = dir + "/out";
     settings.scale = scale;
     for (ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
         ++outcome.entries;
@@ -66,7 +67,7 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
             continue;
         }
         compute_normals(*e, 256);
-        EXPECT_EQ(write_mesh_file(dir + "/out", e->Name, *e, settings, path), WriteResult::written);
+        EXPECT_EQ(write_mesh_file(settings, e->Name, *e), WriteResult::written);
         struct stat st {};
         EXPECT_EQ(::stat((dir + "/out.qmx").c_str(), &st), 0);
         EXPECT_EQ(st.st_size, 24 + 24 * vertex_total(*e) + 24 * face_total(*e));

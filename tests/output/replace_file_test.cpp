@@ -1,0 +1,333 @@
+#include "output/replace_file.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/interrupt.h"
+#include "base/run_error.h"
+#include "tests/output/temp_dir.h"
+
+namespace polyfold {
+namespace {
+
+using namespace output_testing;
+namespace fs = std::filesystem;
+
+// Bytes that show any piece out of place: 504 of them, the size of a box's
+// mesh file.
+Bytes contents(std::size_t size = 504) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        b[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
+    }
+    return b;
+}
+
+constexpr int kReplacedInput = 1;
+constexpr int kUncaught = 250;
+constexpr int kCannotDropPrivileges = 251;
+
+// Replaces `target` with `bytes` and turns the outcome into a number: 0
+// written, 1 the protected file would be replaced, otherwise the runtime
+// error's status.
+int replace_status(const std::string& target, const Bytes& bytes,
+                   const std::string& protected_path = "") {
+    try {
+        return replace_file(target, protected_path,
+                            [&](FileSink& sink) { sink_put(sink, bytes.data(), bytes.size()); }) ==
+                       ReplaceResult::written
+                   ? 0
+                   : kReplacedInput;
+    } catch (const RuntimeError& e) {
+        return e.status;
+    }
+}
+
+struct ChildLimits {
+    bool unprivileged = false;              // run as user and group 65534
+    std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+};
+
+// Runs `body` in a child process and gives back the number it returned. As
+// root, permissions do not apply, so the permission cases drop to the
+// unprivileged user 65534 first; a file-size limit stays within the child.
+int in_child(const ChildLimits& limits, const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (limits.unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0) {
+                ::_exit(kCannotDropPrivileges);
+            }
+        }
+        if (limits.file_size_limit) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r{*limits.file_size_limit, *limits.file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+        }
+        int rc = kUncaught;
+        try {
+            rc = body();
+        } catch (...) {
+        }
+        ::_exit(rc);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+TEST(ReplaceFile, NewFileTakesTheUmask) {
+    TempDir dir;
+    const mode_t old_mask = ::umask(027);
+    const int status = replace_status(dir / "mesh.qmx", contents());
+    ::umask(old_mask);
+    ASSERT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "mesh.qmx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(dir / "mesh.qmx"), contents());
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"mesh.qmx"}));
+}
+
+// Pieces of every size, some larger than the buffer, arrive in order and
+// complete.
+TEST(ReplaceFile, ContentsLargerThanTheBufferArriveWhole) {
+    TempDir dir;
+    const Bytes all = contents(300000);
+    const std::vector<std::size_t> pieces = {0, 1, 7, 65535, 1, 150000, 4096, 3};
+    ASSERT_EQ(replace_file(dir / "big.qmx", "",
+                           [&](FileSink& sink) {
+                               std::size_t at = 0;
+                               for (const std::size_t n : pieces) {
+                                   sink_put(sink, all.data() + at, n);
+                                   at += n;
+                               }
+                               sink_put(sink, all.data() + at, all.size() - at);
+                           }),
+              ReplaceResult::written);
+    EXPECT_EQ(read_file(dir / "big.qmx"), all);
+}
+
+TEST(ReplaceFile, ExistingFileIsReplacedKeepingItsMode) {
+    TempDir dir;
+    write_text(dir / "box.qmx", "old");
+    ::chmod((dir / "box.qmx").c_str(), 0604);
+    ASSERT_EQ(replace_status(dir / "box.qmx", contents()), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "box.qmx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_size, 504);
+    EXPECT_EQ(read_file(dir / "box.qmx"), contents());
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+}
+
+TEST(ReplaceFile, SymbolicLinkIsWrittenThrough) {
+    TempDir dir;
+    ::mkdir((dir / "real").c_str(), 0777);
+    write_text(dir / "real/target", "old");
+    ASSERT_EQ(::symlink("real/target", (dir / "link.qmx").c_str()), 0);
+    ASSERT_EQ(replace_status(dir / "link.qmx", contents()), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "link.qmx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(dir / "real/target"), contents());
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qmx", "real"}));
+}
+
+TEST(ReplaceFile, NeverReplacesTheProtectedFile) {
+    struct Case {
+        std::string label;
+        std::function<void(const TempDir&)> make_target;  // mesh.qmx from the input "in.asc"
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"by name", [](const TempDir& d) { fs::rename(d / "in.asc", d / "mesh.qmx"); },
+         kReplacedInput},
+        {"symbolic link", [](const TempDir& d) { fs::create_symlink("in.asc", d / "mesh.qmx"); },
+         kReplacedInput},
+        {"hard link", [](const TempDir& d) { fs::create_hard_link(d / "in.asc", d / "mesh.qmx"); },
+         kReplacedInput},
+        {"another file", [](const TempDir& d) { write_text(d / "mesh.qmx", "old"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        write_text(dir / "in.asc", "*Tri-mesh scene");
+        c.make_target(dir);
+        const std::string input = fs::exists(dir / "in.asc") ? dir / "in.asc" : dir / "mesh.qmx";
+        const std::vector<std::string> before = listing(dir.path);
+        EXPECT_EQ(replace_status(dir / "mesh.qmx", contents(), input), c.status);
+        EXPECT_EQ(read_text(input), "*Tri-mesh scene");
+        EXPECT_EQ(listing(dir.path), before);
+        if (c.status == 0) {
+            EXPECT_EQ(read_file(dir / "mesh.qmx"), contents());
+        }
+    }
+}
+
+// Permissions, as the unprivileged user 65534 in a folder of root's. What a
+// plain create would refuse is refused with its error number (13): a file
+// the user may not write, a new file in a folder the user may not write.
+// What only the replacement through a temporary file meets is refused too,
+// with the error number of the step that failed, rather than writing the
+// old file in place where a failure would damage it: a writable file in a
+// folder the user may not write (13), another user's writable file in a
+// sticky folder (the rename's 1). Every refusal leaves all as it was.
+TEST(ReplaceFile, PermissionsAsAnUnprivilegedUser) {
+    struct Case {
+        std::string label;
+        mode_t dir_mode;
+        std::optional<mode_t> existing_mode;  // box.qmx holding "old", or none
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"folder not writable", 0555, std::nullopt, 13},
+        {"existing file read-only", 0777, 0444, 13},
+        {"writable file in a folder not writable", 0555, 0666, 13},
+        {"writable file of another user in a sticky folder", 01777, 0666, 1},
+        {"new file in a sticky folder", 01777, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string out = dir / "out";
+        const std::string target = out + "/box.qmx";
+        ::mkdir(out.c_str(), 0777);
+        if (c.existing_mode) {
+            write_text(target, "old");
+            ::chmod(target.c_str(), *c.existing_mode);
+        }
+        ::chmod(out.c_str(), c.dir_mode);
+        const std::vector<std::string> before = listing(out);
+
+        const int status = in_child({.unprivileged = true, .file_size_limit = std::nullopt},
+                                    [&] { return replace_status(target, contents()); });
+        ASSERT_NE(status, kCannotDropPrivileges) << "could not switch to user 65534";
+        EXPECT_EQ(status, c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(listing(out), before);
+            if (c.existing_mode) {
+                EXPECT_EQ(read_text(target), "old");
+            }
+            continue;
+        }
+        EXPECT_EQ(read_file(target).size(), 504u);
+        EXPECT_EQ(listing(out), (std::vector<std::string>{"box.qmx"}));
+    }
+}
+
+// The longest name a folder allows: "." + name + ".XXXXXX" would pass it, so
+// the name in the temporary file is cut, and the old file is replaced
+// through the temporary file all the same.
+TEST(ReplaceFile, LongestNameStillGetsATemporaryFile) {
+    TempDir dir;
+    const std::string target = dir / std::string(NAME_MAX, 'n');
+    write_text(target, "old");
+    EXPECT_EQ(replace_status(target, contents()), 0);
+    EXPECT_EQ(read_file(target), contents());
+    EXPECT_EQ(listing(dir.path).size(), 1u);
+}
+
+// A path so long that the temporary name beside it would pass the system's
+// limit with the whole target name in it: the name is cut, and the file is
+// written through the temporary file all the same.
+TEST(ReplaceFile, PathAtTheLimitStillGetsATemporaryFile) {
+    TempDir dir;
+    std::string folder = dir.path;
+    while (folder.size() + 201 + 20 < PATH_MAX) {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << std::strerror(errno);
+    }
+    // The target fills the limit but for a few characters: "." + its name +
+    // ".XXXXXX" would not fit.
+    const std::size_t room = PATH_MAX - 1 - folder.size() - 1;  // characters left for the name
+    const std::string target = folder + "/" + std::string(room - 7, 'b') + ".qmx";
+    ASSERT_LT(target.size(), static_cast<std::size_t>(PATH_MAX));
+    ASSERT_GE(target.size() + 8, static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(replace_status(target, contents()), 0);
+    EXPECT_EQ(read_file(target).size(), 504u);
+    EXPECT_EQ(listing(folder).size(), 1u);
+}
+
+// Ctrl-C while the file is written: the run ends as interrupted before the
+// new file replaces the old one, and the temporary file is gone.
+TEST(ReplaceFile, InterruptDuringTheWriteKeepsTheOldFile) {
+    TempDir dir;
+    write_text(dir / "box.qmx", "old");
+    interrupt_pending = 1;
+    EXPECT_EQ(replace_status(dir / "box.qmx", contents()), kStatusInterrupted);
+    EXPECT_EQ(interrupt_pending, 0);
+    EXPECT_EQ(read_text(dir / "box.qmx"), "old");
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+}
+
+// A failure of the caller's own while it fills the sink reaches the caller
+// as it was, and the old file stays.
+TEST(ReplaceFile, FailureWhileFillingKeepsTheOldFile) {
+    TempDir dir;
+    write_text(dir / "box.qmx", "old");
+    const Bytes bytes = contents();
+    try {
+        replace_file(dir / "box.qmx", "", [&](FileSink& sink) {
+            sink_put(sink, bytes.data(), bytes.size());
+            throw_out_of_memory();
+        });
+        ADD_FAILURE() << "the failure did not reach the caller";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.status, kStatusOutOfMemory);
+    }
+    EXPECT_EQ(read_text(dir / "box.qmx"), "old");
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+}
+
+TEST(ReplaceFile, FullDiskIsStatus101AndLeavesNoTrace) {
+    // A file-size limit stops the temporary file part way; whatever was there
+    // before stays, and the temporary file is gone.
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing box.qmx" : "no box.qmx");
+        TempDir dir;
+        if (existing) {
+            write_text(dir / "box.qmx", "old");
+        }
+        const std::vector<std::string> before = listing(dir.path);
+        const int status = in_child({.unprivileged = false, .file_size_limit = 100},
+                                    [&] { return replace_status(dir / "box.qmx", contents()); });
+        EXPECT_EQ(status, kStatusShortWrite);
+        EXPECT_EQ(listing(dir.path), before);
+        if (existing) {
+            EXPECT_EQ(read_text(dir / "box.qmx"), "old");
+        }
+    }
+
+    // A link to a full device is written in place and stays a link.
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no writable /dev/full";
+    }
+    TempDir dir;
+    ASSERT_EQ(::symlink("/dev/full", (dir / "box.qmx").c_str()), 0);
+    EXPECT_EQ(replace_status(dir / "box.qmx", contents()), kStatusShortWrite);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+    EXPECT_TRUE(fs::is_symlink(dir / "box.qmx"));
+}
+
+}  // namespace
+}  // namespace polyfold
