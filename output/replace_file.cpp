@@ -57,6 +57,13 @@ void sink_flush(FileSink& sink) {
     sink.used = 0;
 }
 
+// A file that cannot be created, synced or renamed into place because the
+// file system is full (no block or no inode left, or the quota spent) is a
+// full disk too, whichever step meets it.
+[[noreturn]] void fail_create(int err, const std::string& target) {
+    fail_write(err, "creating " + target);
+}
+
 void close_checked(int fd, const std::string& what) {
     // On Linux the descriptor is released even when close reports EINTR, so
     // it is not retried and not taken as a failure.
@@ -77,8 +84,8 @@ void write_through(int fd, const std::string& what,
     sink_flush(sink);
 }
 
-// A target that is not a regular file (a symbolic link, a device) is written
-// in place, through the link, as a plain create would.
+// A target that is not a regular file (a device, a pipe), or a link to one,
+// is written in place, as a plain create would.
 void write_in_place(const std::string& target,
                     const std::function<void(FileSink&)>& write_contents) {
     // Opening a named pipe waits for its reader; Ctrl-C ends that wait.
@@ -88,7 +95,7 @@ void write_in_place(const std::string& target,
         poll_interrupt();
     }
     if (fd < 0) {
-        throw_os_error(errno, "creating " + target);
+        fail_create(errno, target);
     }
     try {
         write_through(fd, "writing " + target, write_contents);
@@ -149,7 +156,7 @@ void write_replacing(const std::string& target, const struct stat* existing,
         }
     }
     if (fd < 0) {
-        throw_os_error(create_error, "creating " + target);
+        fail_create(create_error, target);
     }
     bool fd_open = true;
     try {
@@ -174,7 +181,7 @@ void write_replacing(const std::string& target, const struct stat* existing,
         close_checked(fd, "closing " + target);
         poll_interrupt();  // the last moment at which Ctrl-C keeps the old file
         if (::rename(temp.c_str(), target.c_str()) != 0) {
-            throw_os_error(errno, "creating " + target);
+            fail_create(errno, target);
         }
     } catch (...) {
         if (fd_open) {
@@ -185,6 +192,62 @@ void write_replacing(const std::string& target, const struct stat* existing,
         throw;
     }
     remove_on_termination(nullptr);
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The system's rule for links in sticky folders that anyone may write (such
+// as /tmp): a link there is followed only when it belongs to the user or to
+// the folder's owner, so that nobody can aim another user's writes at a file
+// of theirs through a planted link. The rule is applied here too, whatever
+// the system's own setting, because the write goes to the link's target by
+// name and not through an open of the link.
+void check_link_may_be_followed(const std::string& link, const struct stat& link_stat) {
+    struct stat folder {};
+    if (::stat(folder_of(link).c_str(), &folder) != 0) {
+        throw_os_error(errno, "creating " + link);
+    }
+    const bool sticky_open_folder =
+        (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (sticky_open_folder && link_stat.st_uid != ::geteuid() &&
+        link_stat.st_uid != folder.st_uid) {
+        throw_os_error(EACCES, "creating " + link);
+    }
+}
+
+// The path a chain of symbolic links ends at, whether or not a file is
+// there; `path` is a link whose lstat is `link_stat`.
+std::string follow_links(std::string path, struct stat link_stat) {
+    constexpr int kMostLinks = 40;  // the system's own limit for one lookup
+    for (int hops = 0; S_ISLNK(link_stat.st_mode); ++hops) {
+        if (hops == kMostLinks) {
+            throw_os_error(ELOOP, "creating " + path);
+        }
+        check_link_may_be_followed(path, link_stat);
+        std::string dest(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), dest.data(), dest.size());
+        if (n < 0) {
+            throw_os_error(errno, "creating " + path);
+        }
+        if (static_cast<std::size_t>(n) >= dest.size()) {
+            throw_os_error(ENAMETOOLONG, "creating " + path);
+        }
+        dest.resize(static_cast<std::size_t>(n));
+        path = dest.front() == '/' ? dest : folder_of(path) + "/" + dest;
+        if (::lstat(path.c_str(), &link_stat) != 0) {
+            if (errno != ENOENT) {
+                throw_os_error(errno, "creating " + path);
+            }
+            break;  // a link to a file still to be made
+        }
+    }
+    return path;
 }
 
 }  // namespace
@@ -223,16 +286,25 @@ ReplaceResult replace_file(const std::string& target, const std::string& protect
         write_replacing(target, nullptr, write_contents);
         return ReplaceResult::written;
     }
+    // A symbolic link stays as it is: the file it leads to is replaced the
+    // same way as a file named directly, so that a failure never leaves it
+    // part written.
+    const std::string file = S_ISLNK(existing.st_mode) ? follow_links(target, existing) : target;
+    if (file != target && ::lstat(file.c_str(), &existing) != 0) {
+        write_replacing(file, nullptr, write_contents);
+        return ReplaceResult::written;
+    }
+    // A device or a pipe is written in place: it cannot be renamed over.
     if (!S_ISREG(existing.st_mode)) {
         write_in_place(target, write_contents);
         return ReplaceResult::written;
     }
     // A rename would replace a file the user may not write; refuse it as a
     // plain create would.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         throw_os_error(errno, "creating " + target);
     }
-    write_replacing(target, &existing, write_contents);
+    write_replacing(file, &existing, write_contents);
     return ReplaceResult::written;
 }
 

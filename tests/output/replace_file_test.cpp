@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,83 @@ TEST(ReplaceFile, SymbolicLinkIsWrittenThrough) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(read_file(dir / "real/target"), contents());
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qmx", "real"}));
+}
+
+// A link leads to the file that is replaced: a failure part way leaves that
+// file as it was, and no temporary file beside the link or the file.
+TEST(ReplaceFile, LinkedFileStaysWholeWhenTheDiskIsFull) {
+    TempDir dir;
+    ::mkdir((dir / "real").c_str(), 0777);
+    write_text(dir / "real/target", "old");
+    ASSERT_EQ(::symlink("real/target", (dir / "link.qmx").c_str()), 0);
+    const int status = in_child({.unprivileged = false, .file_size_limit = 100},
+                                [&] { return replace_status(dir / "link.qmx", contents()); });
+    EXPECT_EQ(status, kStatusShortWrite);
+    EXPECT_EQ(read_text(dir / "real/target"), "old");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.qmx"));
+    EXPECT_EQ(listing(dir / "real"), (std::vector<std::string>{"target"}));
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qmx", "real"}));
+}
+
+// A link to a file not made yet, through a second link: the file is made
+// where the chain ends, and both links stay.
+TEST(ReplaceFile, LinkToAMissingFileMakesIt) {
+    TempDir dir;
+    ::mkdir((dir / "real").c_str(), 0777);
+    ASSERT_EQ(::symlink("new.qmx", (dir / "real/step").c_str()), 0);
+    ASSERT_EQ(::symlink("real/step", (dir / "link.qmx").c_str()), 0);
+    ASSERT_EQ(replace_status(dir / "link.qmx", contents()), 0);
+    EXPECT_EQ(read_file(dir / "real/new.qmx"), contents());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.qmx"));
+    EXPECT_TRUE(fs::is_symlink(dir / "real/step"));
+    EXPECT_EQ(listing(dir / "real"), (std::vector<std::string>{"new.qmx", "step"}));
+}
+
+// In a sticky folder that anyone may write, a link that belongs neither to
+// the user nor to the folder's owner is not followed, even by root: another
+// user cannot aim the write at a file of root's.
+TEST(ReplaceFile, ForeignLinkInAStickyFolderIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the link to another user";
+    }
+    TempDir dir;
+    write_text(dir / "precious", "old");
+    const std::string shared = dir / "shared";
+    ::mkdir(shared.c_str(), 0777);
+    ::chmod(shared.c_str(), 01777);
+    const std::string link = shared + "/box.qmx";
+    ASSERT_EQ(::symlink((dir / "precious").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(replace_status(link, contents()), EACCES);
+    EXPECT_EQ(read_text(dir / "precious"), "old");
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // The user's own link there is followed.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_EQ(replace_status(link, contents()), 0);
+    EXPECT_EQ(read_file(dir / "precious"), contents());
+}
+
+// A file system without a free inode refuses the temporary file itself: a
+// full disk like any other (101), and the old file stays.
+TEST(ReplaceFile, NoFreeInodeIsAFullDisk) {
+    TempDir dir;
+    const std::string mount = dir / "small";
+    ::mkdir(mount.c_str(), 0777);
+    // The root folder and box.qmx take the only two inodes.
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k,nr_inodes=2 polyfold-test " +
+                                         mount + " 2>/dev/null")
+                                            .c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    write_text(mount + "/box.qmx", "old");
+    const int status = replace_status(mount + "/box.qmx", contents());
+    const std::vector<std::string> names = listing(mount);
+    const std::string old = read_text(mount + "/box.qmx");
+    std::system(("umount " + mount).c_str());
+    EXPECT_EQ(status, kStatusShortWrite);
+    EXPECT_EQ(names, (std::vector<std::string>{"box.qmx"}));
+    EXPECT_EQ(old, "old");
 }
 
 TEST(ReplaceFile, NeverReplacesTheProtectedFile) {
