@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "asc/scene_identity.h"
+
 namespace polyfold {
 
 namespace {
@@ -39,6 +41,7 @@ std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
 
 bool scan_directory(TextFile& file, ObjectDirectory& dir) {
     CloseOnUnwind guard{file};
+    note_scanned_file(file, dir);
     // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
     // lines wraps rather than being undefined.
     std::uint32_t line_counter = 0;
@@ -70,6 +73,7 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir) {
             remembered = name;
         }
     }
+    still_scanned_file(file, dir);
     close_text_file(file);
     return seen;
 }
@@ -79,8 +83,14 @@ void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
     for (ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
         reopen_text_file(file, file_name);
         CloseOnUnwind guard{file};
+        if (!still_scanned_file(file, dir)) {
+            return;
+        }
         seek_text_file(file, entry->line_offset);
         const std::string_view line = read_text_line(file);
+        if (!still_scanned_file(file, dir)) {
+            return;
+        }
 
         std::size_t pos = 0;
         entry->VertexCount = count_behind_colon(line, pos);

@@ -110,6 +110,11 @@ bool open_input(Run& run, TextFile& file) {
     return true;
 }
 
+// The line for a scene file that a pass found no longer the scanned one.
+std::string changed_scene_message(const Run& run) {
+    return "ERROR: File " + run.shown_name + " was changed while polyfold was reading it!";
+}
+
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
     if (!scan_directory(file, run.directory)) {
@@ -119,6 +124,16 @@ bool read_directory(Run& run, TextFile& file) {
     }
     read_declared_counts(run.settings.input_path, run.directory);
     return true;
+}
+
+// The scan and the counts pass read a file that stayed as it was.
+bool scene_unchanged(Run& run) {
+    if (!run.directory.scanned_file_changed) {
+        return true;
+    }
+    return_to_flow(run.console);  // the gauge redraws of the scan moved the cursor
+    write_line(run.console, changed_scene_message(run));
+    return false;
 }
 
 bool choose(Run& run) {
@@ -134,6 +149,10 @@ bool read_chosen_object(Run& run) {
     const int row = cursor_row(console);
     flush(console);
     const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    if (read == MeshReadResult::scene_changed) {
+        fail_below_progress(console, changed_scene_message(run));
+        return false;
+    }
     if (read != MeshReadResult::complete) {
         const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
         fail_below_progress(console, "ERROR: File " + run.shown_name + " ends before the last " +
@@ -224,9 +243,9 @@ int run_conversion(Console& console, int count, const char* const* args,
     run.shown_name = display_name(run.settings.input_path);
 
     TextFile file;
-    const bool converted = open_input(run, file) && read_directory(run, file) && choose(run) &&
-                           read_chosen_object(run) && centre_and_make_normals(run) &&
-                           write_output(run);
+    const bool converted = open_input(run, file) && read_directory(run, file) &&
+                           scene_unchanged(run) && choose(run) && read_chosen_object(run) &&
+                           centre_and_make_normals(run) && write_output(run);
     if (!converted) {
         return 1;
     }
