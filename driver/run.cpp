@@ -5,6 +5,7 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
+#include "base/file_identity.h"
 #include "base/memory_meter.h"
 #include "console/cp437.h"
 #include "driver/command_line.h"
@@ -90,16 +91,31 @@ bool check_argument_count(Console& console, int count) {
     return false;
 }
 
+// The scene is read in several passes: a pipe, a socket or a device (which
+// could be read once, or never ends) is refused before anything is read. A
+// directory passes, and its first read reports it.
+bool input_can_be_read_again(Run& run, const TextFile& file) {
+    if (identity_of(file.fd, file.path).kind != FileKind::other) {
+        return true;
+    }
+    write_line(run.console, "ERROR: File " + run.shown_name +
+                                " must be a regular file: it is read more than once!");
+    return false;
+}
+
 bool open_input(Run& run, TextFile& file) {
     Console& console = run.console;
     line_end(console);
     write_text(console, "Converting file ");
     write_line(console, run.shown_name);
-    flush(console);  // in view while the open waits (a named pipe waits for its writer)
+    flush(console);  // in view however long the open takes
     if (!open_text_file(file, run.settings.input_path)) {
         write_text(console, "ERROR: File ");
         write_highlighted(console, run.shown_name);
         write_line(console, " not found!");
+        return false;
+    }
+    if (!input_can_be_read_again(run, file)) {
         return false;
     }
     write_text(console, "Memory available: ");

@@ -1,8 +1,15 @@
-// Scene files that cannot be converted as they stand, found after the run
-// has started: a file edited while the program reads it. Each run ends with
-// one error line naming the file, status 1, and an older mesh left as it was.
+// Scene files that cannot be converted as they stand: an input that is no
+// regular file, and a file edited while the program reads it. Each run ends
+// with one error line naming the file, status 1, and an older mesh left as it
+// was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -26,6 +33,80 @@ ProcessResult run_with_edit_at_prompt(const ScratchDir& dir, const std::string& 
     ProcessOptions options;
     options.dir = dir.path();
     return run_process({"sh", "-c", script}, options);
+}
+
+// Writes `bytes` into the named pipe `path` from a child process, as a
+// producer would; ended and reaped when the test is done with it.
+class PipeWriter {
+  public:
+    PipeWriter(const std::string& path, const std::string& bytes) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            std::size_t done = 0;
+            while (fd >= 0 && done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            _exit(0);
+        }
+    }
+    ~PipeWriter() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The scene is read in several passes, so an input that can be read only
+// once (a pipe) or never ends (a device) is refused before anything is
+// read: right behind the "Converting file" line, with no memory line.
+TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::string path;  // as typed
+        bool pipe_on_stdin = false;
+    };
+    const Case cases[] = {
+        {"a named pipe whose writer sends the sample scene", "scene.asc"},
+        {"standard input as a pipe", "/dev/stdin", true},
+        {"a device that never ends", "/dev/zero"},
+        {"a device that is always empty", "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.copy_sample("sample.asc");
+        const std::string scene = dir.read("sample.asc").value_or("");
+        dir.write("scene.qmx", kOlderMesh);
+        ProcessOptions options;
+        options.dir = dir.path();
+        options.timeout_ms = 3000;  // a run that waits for the pipe again never ends
+        options.input = c.pipe_on_stdin ? scene : "Box01\ny";
+        std::optional<PipeWriter> writer;
+        if (c.path == "scene.asc") {
+            ASSERT_EQ(::mkfifo(dir.file("scene.asc").c_str(), 0600), 0);
+            writer.emplace(dir.file("scene.asc"), scene);
+        }
+        const ProcessResult r = run_process({polyfold_binary(), c.path}, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\nERROR: File " + c.path +
+                                    " must be a regular file: it is read more than once!\n"))
+            << r.out;
+        const std::string mesh = dir.read("scene.qmx").value_or("");
+        EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
+    }
 }
 
 TEST(E2EInputFaults, ASceneEditedWhileThePromptWaitsIsNotConverted) {
