@@ -24,9 +24,9 @@ std::string_view header_name(std::string_view header, std::size_t at) {
     return rest.substr(0, rest.find('"'));
 }
 
-// The count behind the first colon at or behind `pos`, 0 when there is none;
-// `pos` moves behind its digits.
-std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
+// The count behind the first colon at or behind `pos`, whole, 0 when there
+// is none; `pos` moves behind its digits.
+std::int32_t count_behind_colon(std::string_view line, std::size_t& pos) {
     const std::size_t colon = line.find(':', pos);
     if (colon == std::string_view::npos) {
         pos = line.size();
@@ -34,7 +34,12 @@ std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
     }
     pos = colon + 1;
     skip_blanks(line, pos);
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(digit_run(line, pos)));
+    return digit_run(line, pos);
+}
+
+// The low 16 bits of a count (a digit run is never negative).
+std::uint16_t low_16_bits(std::int32_t count) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(count));
 }
 
 }  // namespace
@@ -93,8 +98,10 @@ void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
         }
 
         std::size_t pos = 0;
-        entry->VertexCount = count_behind_colon(line, pos);
-        entry->FaceCount = count_behind_colon(line, pos);
+        entry->declared_vertices = count_behind_colon(line, pos);
+        entry->declared_faces = count_behind_colon(line, pos);
+        entry->VertexCount = low_16_bits(entry->declared_vertices);
+        entry->FaceCount = low_16_bits(entry->declared_faces);
         close_text_file(file);
     }
 }

@@ -15,7 +15,8 @@ namespace polyfold {
 // at the end (scene_identity.h).
 bool scan_directory(TextFile& file, ObjectDirectory& dir);
 
-// Sets VertexCount and FaceCount of every entry from its Tri-mesh line,
+// Sets VertexCount and FaceCount of every entry from its Tri-mesh line (the
+// low 16 bits; declared_vertices and declared_faces keep the whole counts),
 // opening and closing the file once per entry. Stops, with the directory's
 // scanned_file_changed set, when the file is no longer the scanned one.
 void read_declared_counts(const std::string& file_name, ObjectDirectory& dir);

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <string>
+#include <utility>
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
@@ -158,6 +159,25 @@ bool choose(Run& run) {
     return run.choice.outcome == Choice::chosen;
 }
 
+// The counts of a .qmx file are 16-bit: an object that declares more
+// vertices or faces cannot be stored, and is refused before it is read.
+bool counts_fit_a_mesh_file(Run& run) {
+    constexpr std::int32_t kMostStored = 65535;
+    const ObjectEntry& entry = *run.choice.entry;
+    for (const auto& [count, what] : {std::pair{entry.declared_vertices, "vertices"},
+                                      std::pair{entry.declared_faces, "faces"}}) {
+        if (count > kMostStored) {
+            line_end(run.console);
+            write_line(run.console, "ERROR: Object " + run.choice.name + " declares " +
+                                        std::to_string(count) + " " + what +
+                                        "; a .qmx file holds at most " +
+                                        std::to_string(kMostStored) + "!");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool read_chosen_object(Run& run) {
     Console& console = run.console;
     line_end(console);
@@ -260,8 +280,9 @@ int run_conversion(Console& console, int count, const char* const* args,
 
     TextFile file;
     const bool converted = open_input(run, file) && read_directory(run, file) &&
-                           scene_unchanged(run) && choose(run) && read_chosen_object(run) &&
-                           centre_and_make_normals(run) && write_output(run);
+                           scene_unchanged(run) && choose(run) && counts_fit_a_mesh_file(run) &&
+                           read_chosen_object(run) && centre_and_make_normals(run) &&
+                           write_output(run);
     if (!converted) {
         return 1;
     }

@@ -48,6 +48,10 @@ struct ObjectEntry {
     bool CreateNormals = false;
 
     std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
+    // The counts as declared, whole; VertexCount and FaceCount keep their
+    // low 16 bits, which is all a .qmx file can hold.
+    std::int32_t declared_vertices = 0;
+    std::int32_t declared_faces = 0;
     std::vector<VertexRecord*> vertex_index;
 };
 

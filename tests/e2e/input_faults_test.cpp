@@ -1,5 +1,6 @@
 // Scene files that cannot be converted as they stand: an input that is no
-// regular file, and a file edited while the program reads it. Each run ends
+// regular file, an object larger than a mesh file holds, and a file edited
+// while the program reads it. Each run ends
 // with one error line naming the file, status 1, and an older mesh left as it
 // was.
 #include <fcntl.h>
@@ -104,6 +105,55 @@ TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
         EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\nERROR: File " + c.path +
                                     " must be a regular file: it is read more than once!\n"))
             << r.out;
+        const std::string mesh = dir.read("scene.qmx").value_or("");
+        EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
+    }
+}
+
+// An object of `vertices` vertex lines and `faces` face lines, its
+// Tri-mesh line declaring just as many.
+std::string object_of(const std::string& name, int vertices, int faces) {
+    std::string text = "Named object: \"" + name +
+                       "\"\r\nTri-mesh, Vertices: " + std::to_string(vertices) +
+                       "     Faces: " + std::to_string(faces) + "\r\nVertex list:\r\n";
+    for (int v = 0; v < vertices; ++v) {
+        text += "Vertex " + std::to_string(v) + ": X: " + std::to_string(v % 265) +
+                " Y: " + std::to_string(v / 265) + " Z: 0\r\n";
+    }
+    text += "Face list:\r\n";
+    for (int f = 0; f < faces; ++f) {
+        text += "Face " + std::to_string(f) + ": A:0 B:1 C:2\r\n";
+    }
+    return text;
+}
+
+// The counts of a .qmx file are 16-bit: the table shows the low 16 bits of a
+// larger declared count, as it always has, but converting such an object is
+// refused before anything is read.
+TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
+    struct Case {
+        std::string name;
+        int vertices, faces;
+        std::string table_row;  // the counts as the table shows them
+        std::string error;
+    };
+    const Case cases[] = {
+        {"Grid", 265 * 265, 2, table_row("Grid", 4689, 2),
+         "ERROR: Object Grid declares 70225 vertices; a .qmx file holds at most 65535!"},
+        {"Strip", 3, 70000, table_row("Strip", 3, 4464),
+         "ERROR: Object Strip declares 70000 faces; a .qmx file holds at most 65535!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("scene.asc", object_of(c.name, c.vertices, c.faces));
+        dir.write("scene.qmx", kOlderMesh);
+        const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.name + "\nn");
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("\n" + c.table_row + "\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with("Create normals? (Y/N) N\n\n" + c.error + "\n")) << r.out;
         const std::string mesh = dir.read("scene.qmx").value_or("");
         EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
     }
