@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -178,6 +179,26 @@ bool counts_fit_a_mesh_file(Run& run) {
     return true;
 }
 
+// The header of a mesh file holds the declared counts, its arrays the
+// records read: a list longer or shorter than declared would make a file
+// that no reader can take apart. The error line names both numbers.
+std::optional<std::string> count_mismatch(const std::string& name, const ObjectEntry& entry) {
+    struct List {
+        std::int32_t declared, listed;
+        const char* one;
+        const char* many;
+    };
+    for (const List& list : {List{entry.VertexCount, vertex_total(entry), "vertex", "vertices"},
+                             List{entry.FaceCount, face_total(entry), "face", "faces"}}) {
+        if (list.listed != list.declared) {
+            return "ERROR: Object " + name + " declares " + std::to_string(list.declared) + " " +
+                   (list.declared == 1 ? list.one : list.many) + " but lists " +
+                   std::to_string(list.listed) + "!";
+        }
+    }
+    return std::nullopt;
+}
+
 bool read_chosen_object(Run& run) {
     Console& console = run.console;
     line_end(console);
@@ -213,6 +234,10 @@ bool centre_and_make_normals(Run& run) {
             write_line(console, "ERROR: Object " + name +
                                     " is too large: its centred coordinates exceed 32 bits!");
             return false;
+    }
+    if (const auto mismatch = count_mismatch(name, entry)) {
+        write_line(console, *mismatch);
+        return false;
     }
     // A face that names no vertex would make the renderer read outside its arrays.
     if (const auto bad = find_bad_face(entry)) {

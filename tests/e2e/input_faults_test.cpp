@@ -1,6 +1,6 @@
 // Scene files that cannot be converted as they stand: an input that is no
-// regular file, an object larger than a mesh file holds, and a file edited
-// while the program reads it. Each run ends
+// regular file, an object larger than a mesh file holds, lists that disagree
+// with their declared counts, and a file edited while the program reads it. Each run ends
 // with one error line naming the file, status 1, and an older mesh left as it
 // was.
 #include <fcntl.h>
@@ -154,6 +154,63 @@ TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("\n" + c.table_row + "\n"), std::string::npos) << r.out;
         EXPECT_TRUE(r.out.ends_with("Create normals? (Y/N) N\n\n" + c.error + "\n")) << r.out;
+        const std::string mesh = dir.read("scene.qmx").value_or("");
+        EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
+    }
+}
+
+// The sample scene with the first line that starts with `line` (its CR LF
+// included) repeated, or removed.
+std::string sample_with_line(const std::string& line, bool repeat) {
+    ScratchDir dir;
+    dir.copy_sample();
+    std::string scene = dir.read("scene.asc").value_or("");
+    const std::size_t at = scene.find(line);
+    const std::size_t end = scene.find("\r\n", at) + 2;
+    if (repeat) {
+        scene.insert(end, scene.substr(at, end - at));
+    } else {
+        scene.erase(at, end - at);
+    }
+    return scene;
+}
+
+// A mesh file's header holds the declared counts and its arrays the records
+// read, so the two must agree: a list longer or shorter than its declared
+// count is reported, with both numbers, once the object has been read.
+TEST(E2EInputFaults, ListsThatDisagreeWithTheirDeclaredCountsAreNotConverted) {
+    struct Case {
+        const char* what;
+        std::string scene;
+        std::string object;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a vertex line repeated", sample_with_line("Vertex 3:  X: 110", true), "Box01",
+         "ERROR: Object Box01 declares 8 vertices but lists 9!"},
+        {"a vertex line missing", sample_with_line("Vertex 3:  X: 110", false), "Box01",
+         "ERROR: Object Box01 declares 8 vertices but lists 7!"},
+        {"a face line repeated", sample_with_line("Face 5:    A:0", true), "Box01",
+         "ERROR: Object Box01 declares 12 faces but lists 13!"},
+        {"a face line missing", sample_with_line("Face 5:    A:0", false), "Box01",
+         "ERROR: Object Box01 declares 12 faces but lists 11!"},
+        {"a vertex line without its number before the only one",
+         "Named object: \"T\"\r\nTri-mesh, Vertices: 1 Faces: 1\r\nVertex list:\r\n"
+         "X: 5 Y: 5 Z: 5\r\nVertex 0: X: 1 Y: 2 Z: 3\r\nFace 0: A:0 B:0 C:0\r\n",
+         "T", "ERROR: Object T declares 1 vertex but lists 2!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("scene.asc", c.scene);
+        dir.write("scene.qmx", kOlderMesh);
+        const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.object + "\ny");
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.ends_with(
+            "Create normals? (Y/N) Y\n\nReading vertices and faces... done\n" + c.error + "\n"))
+            << r.out;
         const std::string mesh = dir.read("scene.qmx").value_or("");
         EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
     }
