@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "asc/scene_identity.h"
+
 namespace polyfold {
 
 namespace {
@@ -22,9 +24,9 @@ std::string_view header_name(std::string_view header, std::size_t at) {
     return rest.substr(0, rest.find('"'));
 }
 
-// The count behind the first colon at or behind `pos`, 0 when there is none;
-// `pos` moves behind its digits.
-std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
+// The count behind the first colon at or behind `pos`, whole, 0 when there
+// is none; `pos` moves behind its digits.
+std::int32_t count_behind_colon(std::string_view line, std::size_t& pos) {
     const std::size_t colon = line.find(':', pos);
     if (colon == std::string_view::npos) {
         pos = line.size();
@@ -32,13 +34,19 @@ std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
     }
     pos = colon + 1;
     skip_blanks(line, pos);
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(digit_run(line, pos)));
+    return digit_run(line, pos);
+}
+
+// The low 16 bits of a count (a digit run is never negative).
+std::uint16_t low_16_bits(std::int32_t count) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(count));
 }
 
 }  // namespace
 
 bool scan_directory(TextFile& file, ObjectDirectory& dir) {
     CloseOnUnwind guard{file};
+    note_scanned_file(file, dir);
     // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
     // lines wraps rather than being undefined.
     std::uint32_t line_counter = 0;
@@ -70,6 +78,7 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir) {
             remembered = name;
         }
     }
+    still_scanned_file(file, dir);
     close_text_file(file);
     return seen;
 }
@@ -79,12 +88,20 @@ void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
     for (ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
         reopen_text_file(file, file_name);
         CloseOnUnwind guard{file};
+        if (!still_scanned_file(file, dir)) {
+            return;
+        }
         seek_text_file(file, entry->line_offset);
         const std::string_view line = read_text_line(file);
+        if (!still_scanned_file(file, dir)) {
+            return;
+        }
 
         std::size_t pos = 0;
-        entry->VertexCount = count_behind_colon(line, pos);
-        entry->FaceCount = count_behind_colon(line, pos);
+        entry->declared_vertices = count_behind_colon(line, pos);
+        entry->declared_faces = count_behind_colon(line, pos);
+        entry->VertexCount = low_16_bits(entry->declared_vertices);
+        entry->FaceCount = low_16_bits(entry->declared_faces);
         close_text_file(file);
     }
 }

@@ -11,10 +11,14 @@ namespace polyfold {
 
 // Reads the open file to its end, appending an entry for every named
 // Tri-mesh object, and closes it. Returns whether a Tri-mesh header was seen.
+// The file's identity is noted in the directory at the start and compared
+// at the end (scene_identity.h).
 bool scan_directory(TextFile& file, ObjectDirectory& dir);
 
-// Sets VertexCount and FaceCount of every entry from its Tri-mesh line,
-// opening and closing the file once per entry.
+// Sets VertexCount and FaceCount of every entry from its Tri-mesh line (the
+// low 16 bits; declared_vertices and declared_faces keep the whole counts),
+// opening and closing the file once per entry. Stops, with the directory's
+// scanned_file_changed set, when the file is no longer the scanned one.
 void read_declared_counts(const std::string& file_name, ObjectDirectory& dir);
 
 }  // namespace polyfold

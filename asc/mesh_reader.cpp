@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "asc/scene_identity.h"
 #include "asc/text_file.h"
 
 namespace polyfold {
@@ -106,6 +107,9 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     TextFile file;
     reopen_text_file(file, settings.input_path);
     CloseOnUnwind guard{file};
+    if (!still_scanned_file(file, dir)) {
+        return MeshReadResult::scene_changed;
+    }
     seek_text_file(file, entry->line_offset);
     read_text_line(file);  // the Tri-mesh line
     read_text_line(file);  // the line after it, never examined
@@ -129,7 +133,11 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                 append_face(dir, *entry, a, b, c);
             }
         });
+    const bool unchanged = still_scanned_file(file, dir);
     close_text_file(file);
+    if (!unchanged) {
+        return MeshReadResult::scene_changed;
+    }
     if (!vertices_done) {
         return MeshReadResult::vertices_cut_short;
     }

@@ -12,11 +12,14 @@ enum class MeshReadResult {
     complete,
     vertices_cut_short,  // the file ended before the vertex end marker
     faces_cut_short,     // the file ended before the face end marker
+    scene_changed,       // the file is no longer the one that was scanned
 };
 
 // Reads the vertices and faces of the first entry named `chosen_name` into
 // that entry, starting at its own Tri-mesh line (found again by the byte
 // offset the scan noted) and steered by its own VertexCount and FaceCount.
+// The file must still be the scanned one when it has been opened and when
+// the last line has been read; otherwise the result is scene_changed.
 MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                          const ConversionSettings& settings);
 

@@ -99,11 +99,22 @@ bool open_text_file(TextFile& file, const std::string& path) {
     file.read_size = kReadSize;
     reset_buffer(file, 0);
     int fd = -1;
-    // Opening a named pipe waits for its writer; Ctrl-C ends that wait.
-    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer before
+    // the caller could see that it is a pipe; O_NOCTTY keeps a terminal from
+    // becoming the controlling one. Reads then block as usual. A slow open
+    // cut short by a signal is retried once Ctrl-C has been looked at.
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0 &&
+           errno == EINTR) {
         poll_interrupt();
     }
     if (fd < 0) {
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
         return false;
     }
     file.fd = fd;

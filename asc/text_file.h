@@ -46,6 +46,7 @@ struct TextFile {
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.
+// A named pipe opens at once, without waiting for its writer.
 bool open_text_file(TextFile& file, const std::string& path);
 
 // Opens `path` again in a later pass; a failure is a runtime error.

@@ -99,6 +99,10 @@ void set_terminal_hooks(TerminalHooks hooks) {
     resume_hook = hooks.resume;
 }
 
+void restore_terminal_for_exit() {
+    run_hook(restore_hook);
+}
+
 void remove_on_termination(const char* path) {
     file_to_remove.store(path);
 }

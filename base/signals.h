@@ -28,6 +28,10 @@ struct TerminalHooks {
 };
 void set_terminal_hooks(TerminalHooks hooks);
 
+// Runs the restore hook, for an ending that bypasses the console's own
+// (an exit without unwinding); safe to call from a signal handler.
+void restore_terminal_for_exit();
+
 // A file that a terminating signal removes before the process ends: the
 // half-written temporary file of the output. The text must stay valid until
 // the registration is cleared with nullptr.

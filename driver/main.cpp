@@ -1,6 +1,7 @@
 // polyfold: converts one Tri-mesh object of a 3D Studio ASCII scene into a
 // .qmx mesh file. main only sets up the console and turns the one exception
-// of the program into its report and exit status.
+// of the program into its report and exit status; a refused allocation that
+// cannot even be reported that way ends through base/out_of_memory.
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "base/interrupt.h"
 #include "base/memory_meter.h"
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/signals.h"
 #include "console/console.h"
@@ -34,9 +36,8 @@ bool answer_info_option(const char* arg) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program behind main's last resort for memory.
+int run_program(int argc, char** argv) {
     if (argc == 2 && answer_info_option(argv[1])) {
         return 0;
     }
@@ -66,4 +67,17 @@ int main(int argc, char** argv) {
     }
     polyfold::close_console(console);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    polyfold::install_out_of_memory_handler();
+    try {
+        return run_program(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Refused while the console was being opened, or while an earlier
+        // failure was being reported: nothing that needs memory is left to try.
+        polyfold::exit_out_of_memory();
+    }
 }

@@ -1,10 +1,13 @@
 #include "driver/run.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
+#include "base/file_identity.h"
 #include "base/memory_meter.h"
 #include "console/cp437.h"
 #include "driver/command_line.h"
@@ -90,16 +93,31 @@ bool check_argument_count(Console& console, int count) {
     return false;
 }
 
+// The scene is read in several passes: a pipe, a socket or a device (which
+// could be read once, or never ends) is refused before anything is read. A
+// directory passes, and its first read reports it.
+bool input_can_be_read_again(Run& run, const TextFile& file) {
+    if (identity_of(file.fd, file.path).kind != FileKind::other) {
+        return true;
+    }
+    write_line(run.console, "ERROR: File " + run.shown_name +
+                                " must be a regular file: it is read more than once!");
+    return false;
+}
+
 bool open_input(Run& run, TextFile& file) {
     Console& console = run.console;
     line_end(console);
     write_text(console, "Converting file ");
     write_line(console, run.shown_name);
-    flush(console);  // in view while the open waits (a named pipe waits for its writer)
+    flush(console);  // in view however long the open takes
     if (!open_text_file(file, run.settings.input_path)) {
         write_text(console, "ERROR: File ");
         write_highlighted(console, run.shown_name);
         write_line(console, " not found!");
+        return false;
+    }
+    if (!input_can_be_read_again(run, file)) {
         return false;
     }
     write_text(console, "Memory available: ");
@@ -108,6 +126,11 @@ bool open_input(Run& run, TextFile& file) {
     highlight_off(console);
     write_line(console, " KBytes");
     return true;
+}
+
+// The line for a scene file that a pass found no longer the scanned one.
+std::string changed_scene_message(const Run& run) {
+    return "ERROR: File " + run.shown_name + " was changed while polyfold was reading it!";
 }
 
 bool read_directory(Run& run, TextFile& file) {
@@ -121,10 +144,59 @@ bool read_directory(Run& run, TextFile& file) {
     return true;
 }
 
+// The scan and the counts pass read a file that stayed as it was.
+bool scene_unchanged(Run& run) {
+    if (!run.directory.scanned_file_changed) {
+        return true;
+    }
+    return_to_flow(run.console);  // the gauge redraws of the scan moved the cursor
+    write_line(run.console, changed_scene_message(run));
+    return false;
+}
+
 bool choose(Run& run) {
     show_object_table(run.console, run.directory);
     run.choice = choose_object(run.console, run.directory);
     return run.choice.outcome == Choice::chosen;
+}
+
+// The counts of a .qmx file are 16-bit: an object that declares more
+// vertices or faces cannot be stored, and is refused before it is read.
+bool counts_fit_a_mesh_file(Run& run) {
+    constexpr std::int32_t kMostStored = 65535;
+    const ObjectEntry& entry = *run.choice.entry;
+    for (const auto& [count, what] : {std::pair{entry.declared_vertices, "vertices"},
+                                      std::pair{entry.declared_faces, "faces"}}) {
+        if (count > kMostStored) {
+            line_end(run.console);
+            write_line(run.console, "ERROR: Object " + run.choice.name + " declares " +
+                                        std::to_string(count) + " " + what +
+                                        "; a .qmx file holds at most " +
+                                        std::to_string(kMostStored) + "!");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header of a mesh file holds the declared counts, its arrays the
+// records read: a list longer or shorter than declared would make a file
+// that no reader can take apart. The error line names both numbers.
+std::optional<std::string> count_mismatch(const std::string& name, const ObjectEntry& entry) {
+    struct List {
+        std::int32_t declared, listed;
+        const char* one;
+        const char* many;
+    };
+    for (const List& list : {List{entry.VertexCount, vertex_total(entry), "vertex", "vertices"},
+                             List{entry.FaceCount, face_total(entry), "face", "faces"}}) {
+        if (list.listed != list.declared) {
+            return "ERROR: Object " + name + " declares " + std::to_string(list.declared) + " " +
+                   (list.declared == 1 ? list.one : list.many) + " but lists " +
+                   std::to_string(list.listed) + "!";
+        }
+    }
+    return std::nullopt;
 }
 
 bool read_chosen_object(Run& run) {
@@ -134,6 +206,10 @@ bool read_chosen_object(Run& run) {
     const int row = cursor_row(console);
     flush(console);
     const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    if (read == MeshReadResult::scene_changed) {
+        fail_below_progress(console, changed_scene_message(run));
+        return false;
+    }
     if (read != MeshReadResult::complete) {
         const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
         fail_below_progress(console, "ERROR: File " + run.shown_name + " ends before the last " +
@@ -158,6 +234,10 @@ bool centre_and_make_normals(Run& run) {
             write_line(console, "ERROR: Object " + name +
                                     " is too large: its centred coordinates exceed 32 bits!");
             return false;
+    }
+    if (const auto mismatch = count_mismatch(name, entry)) {
+        write_line(console, *mismatch);
+        return false;
     }
     // A face that names no vertex would make the renderer read outside its arrays.
     if (const auto bad = find_bad_face(entry)) {
@@ -224,7 +304,8 @@ int run_conversion(Console& console, int count, const char* const* args,
     run.shown_name = display_name(run.settings.input_path);
 
     TextFile file;
-    const bool converted = open_input(run, file) && read_directory(run, file) && choose(run) &&
+    const bool converted = open_input(run, file) && read_directory(run, file) &&
+                           scene_unchanged(run) && choose(run) && counts_fit_a_mesh_file(run) &&
                            read_chosen_object(run) && centre_and_make_normals(run) &&
                            write_output(run);
     if (!converted) {

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "base/memory_meter.h"
 
 namespace polyfold {
@@ -46,6 +48,10 @@ struct ObjectEntry {
     bool CreateNormals = false;
 
     std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
+    // The counts as declared, whole; VertexCount and FaceCount keep their
+    // low 16 bits, which is all a .qmx file can hold.
+    std::int32_t declared_vertices = 0;
+    std::int32_t declared_faces = 0;
     std::vector<VertexRecord*> vertex_index;
 };
 
@@ -55,6 +61,12 @@ struct ObjectDirectory {
 
     MemoryMeter* meter = nullptr;     // accounts for every record; none in some tests
     std::function<void()> on_change;  // redraws the memory read-out
+
+    // The scene file that the entries' line numbers and offsets belong to, as
+    // the scan found it; every later pass checks that the file is still this
+    // one and sets the flag when it is not.
+    std::optional<FileIdentity> scanned_file;
+    bool scanned_file_changed = false;
 };
 
 // Allocates an entry, redraws the gauge, fills it and links it at the end.

@@ -602,19 +602,18 @@ TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
-// Ctrl-C while polyfold waits to open its input, a named pipe that nobody
-// writes yet: the wait ends with "^C" and status 255.
-TEST(E2ETerminal, InterruptWhileWaitingForAPipeToOpen) {
+// A named pipe that nobody writes yet: polyfold does not wait for a writer,
+// it refuses the pipe at once, on the row below the "Converting file" line.
+TEST(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
     REQUIRE_TMUX();
     ScratchDir dir;
     ASSERT_EQ(::mkfifo(dir.file("wait.asc").c_str(), 0600), 0);
     TerminalRun run(dir, {"wait.asc"});
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.wait_for_row(7, "Converting file wait.asc")) << run.capture().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run.press("C-c");
-    expect_exit(run, 255);
-    EXPECT_EQ(run.capture().row(8), "^C") << run.capture().dump();
+    expect_exit(run, 1);
+    EXPECT_EQ(run.capture().row(8),
+              "ERROR: File wait.asc must be a regular file: it is read more than once!")
+        << run.capture().dump();
 }
 
 // A runtime error after a progress line (the mesh file is a link to a full
@@ -644,29 +643,16 @@ TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
 namespace polyfold::e2e {
 namespace {
 
-// Ctrl-C while the scene is still being read (here a pipe whose writer
-// stalls after the first object): the screen so far is in view, "^C" stands
-// on the line below it, not at the memory read-out where the cursor last
-// was, and the terminal's modes come back.
+// Ctrl-C while the scene is still being read (here a file whose first object
+// is followed by a terabyte of holes, which the scan takes minutes to read):
+// the screen so far is in view, "^C" stands on the line below it, not at the
+// memory read-out where the cursor last was, and the terminal's modes come
+// back.
 TEST(E2ETerminal, InterruptWhileScanning) {
     REQUIRE_TMUX();
     ScratchDir dir;
-    const std::string fifo = dir.file("slow.asc");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
-    std::thread writer([&fifo, &done] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for polyfold to open it
-        if (fd < 0) {
-            return;
-        }
-        const std::string head = "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n";
-        const ssize_t written = ::write(fd, head.data(), head.size());
-        static_cast<void>(written);
-        for (int i = 0; i < 1000 && !done; ++i) {  // stalls until the test has seen enough
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::close(fd);
-    });
+    dir.write("slow.asc", "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n");
+    ASSERT_EQ(::truncate(dir.file("slow.asc").c_str(), off_t{1} << 40), 0);
     {
         TerminalRun run(dir, {"slow.asc"});
         ASSERT_TRUE(run.started());
@@ -682,8 +668,6 @@ TEST(E2ETerminal, InterruptWhileScanning) {
         EXPECT_EQ(screen.row(9), "^C") << screen.dump();
         expect_empty_rows(screen, 10, 25);
     }
-    done = true;
-    writer.join();
 }
 
 }  // namespace

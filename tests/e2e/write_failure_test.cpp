@@ -55,7 +55,7 @@ TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
 // temporary file appears, so the signal surely lands inside the write.
 TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
     ScratchDir dir;
-    dir.write("scene.asc", big_scene(400'000));
+    dir.write("scene.asc", big_scene(65'535));  // the most a mesh file holds
     dir.write("answers", "Big\nN");
     const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch_fd, 0);

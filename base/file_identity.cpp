@@ -1,0 +1,28 @@
+#include "base/file_identity.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/run_error.h"
+
+namespace polyfold {
+
+FileIdentity identity_of(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throw_os_error(errno, "checking " + path);
+    }
+    FileIdentity id;
+    id.kind = S_ISREG(st.st_mode)   ? FileKind::regular
+              : S_ISDIR(st.st_mode) ? FileKind::directory
+                                    : FileKind::other;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified_sec = st.st_mtim.tv_sec;
+    id.modified_nsec = st.st_mtim.tv_nsec;
+    return id;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,32 @@
+// What tells a file apart from another one at the same path, and from an
+// edited version of itself: its kind, device and inode, size and the time of
+// its last modification, as fstat gives them for an open descriptor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace polyfold {
+
+enum class FileKind {
+    regular,
+    directory,
+    other,  // a pipe, a socket, a device, a terminal
+};
+
+struct FileIdentity {
+    FileKind kind = FileKind::other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_sec = 0;
+    std::int64_t modified_nsec = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file open on `fd`: of the descriptor itself, so that it
+// is the file being read, whatever its path names by now. A failed fstat is
+// a runtime error naming `path`.
+FileIdentity identity_of(int fd, const std::string& path);
+
+}  // namespace polyfold
