@@ -13,6 +13,7 @@
 
 #include "base/interrupt.h"
 #include "base/signals.h"
+#include "console/console_internal.h"
 #include "console/cp437.h"
 
 namespace polyfold {
@@ -177,7 +178,7 @@ void term_scroll(Console& c) {
 // Transcript renderer: plain text, one output line per screen line.
 
 bool script_on(const Console& c) {
-    return c.renderer == Renderer::transcript && c.quiet == 0;
+    return c.renderer == RendererKind::transcript && c.quiet == 0;
 }
 
 void script_put(Console& c, unsigned char ch) {
@@ -214,7 +215,7 @@ void advance_row(Console& c) {
         return;
     }
     scroll_model(s);
-    if (c.renderer == Renderer::terminal) {
+    if (c.renderer == RendererKind::terminal) {
         term_scroll(c);
     }
 }
@@ -223,7 +224,7 @@ void put_char(Console& c, unsigned char ch) {
     Screen& s = c.screen;
     const Cell next{ch, current_attr(s)};
     Cell& target = cell_ref(s, s.col, s.row);
-    if (c.renderer == Renderer::terminal && !(target == next)) {
+    if (c.renderer == RendererKind::terminal && !(target == next)) {
         term_move(c, s.col, s.row);
         term_set_attr(c, next.attr);
         append_glyph_utf8(c.pending, ch);
@@ -256,7 +257,7 @@ void write_out(int fd, const std::string& bytes) {
 
 // Redraws the whole terminal from the model, after a suspend and resume.
 void repaint(Console& c) {
-    if (c.renderer != Renderer::terminal) {
+    if (c.renderer != RendererKind::terminal) {
         return;
     }
     c.pending += "\x1b[0m\x1b[H\x1b[2J";
@@ -292,9 +293,6 @@ int read_byte(Console& c, int timeout_ms) {
         return b;
     }
     if (c.in_fd < 0) {
-        if (c.scripted_pos < c.scripted_input.size()) {
-            return static_cast<unsigned char>(c.scripted_input[c.scripted_pos++]);
-        }
         return kEndOfInput;
     }
     for (;;) {
@@ -461,43 +459,39 @@ int decode_utf8(Console& c, int lead_byte) {
 
 // ---------------------------------------------------------------------------
 
-void open_test_console(Console& console, Renderer renderer, int rows, std::string input) {
+void open_console(Console& console, const ConsoleSetup& setup) {
     console = Console{};
-    console.renderer = renderer;
-    console.screen.rows = rows;
-    console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
-    console.scripted_input = std::move(input);
+    console.renderer = setup.renderer;
+    console.screen.rows = setup.rows;
+    console.screen.cells.assign(static_cast<std::size_t>(setup.rows * kScreenColumns), Cell{});
+    console.out_fd = setup.out_fd;
+    console.in_fd = setup.in_fd;
+    console.in_is_terminal = setup.in_is_terminal;
+    console.out_is_terminal = setup.out_is_terminal;
+    console.out_columns = setup.out_columns;
 }
 
 void open_plain_console(Console& console, int out_fd) {
-    open_test_console(console, Renderer::transcript, kDefaultScreenRows, "");
-    console.out_fd = out_fd;
+    open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
 
 void open_standard_console(Console& console) {
-    console = Console{};
-    console.out_fd = STDOUT_FILENO;
-    console.in_fd = STDIN_FILENO;
-    console.in_is_terminal = isatty(STDIN_FILENO) != 0;
-    console.out_is_terminal = isatty(STDOUT_FILENO) != 0;
-
-    int rows = kDefaultScreenRows;
+    ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = STDIN_FILENO};
+    setup.in_is_terminal = isatty(STDIN_FILENO) != 0;
+    setup.out_is_terminal = isatty(STDOUT_FILENO) != 0;
     struct winsize size {};
-    const bool sized = console.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+    const bool sized = setup.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     if (sized && size.ws_col > 0) {
-        console.out_columns = size.ws_col;
+        setup.out_columns = size.ws_col;
     }
     // The screen needs 80 columns and, for the memory read-out, 8 rows.
     if (sized && size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
-        console.renderer = Renderer::terminal;
+        setup.renderer = RendererKind::terminal;
         if (size.ws_row > 0) {
-            rows = size.ws_row;
+            setup.rows = size.ws_row;
         }
-    } else {
-        console.renderer = Renderer::transcript;
     }
-    console.screen.rows = rows;
-    console.screen.cells.assign(static_cast<std::size_t>(rows * kScreenColumns), Cell{});
+    open_console(console, setup);
 
     set_terminal_hooks({restore_terminal, suspend_terminal, resume_terminal});
     if (console.in_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
@@ -532,7 +526,7 @@ void clear_screen(Console& c) {
     std::fill(s.cells.begin(), s.cells.end(), Cell{' ', current_attr(s)});
     s.col = 1;
     s.row = 1;
-    if (c.renderer == Renderer::terminal) {
+    if (c.renderer == RendererKind::terminal) {
         c.pending += "\x1b[H\x1b[2J";
         c.term_col = 1;
         c.term_row = 1;
@@ -694,7 +688,7 @@ std::string read_line(Console& c) {
     // typing and its editing as it happens. Typed at a terminal while the
     // transcript goes elsewhere, the line is typed in the terminal's own line
     // mode, whose echo the user sees, and the transcript gets it once.
-    const bool typed_at_terminal = c.renderer == Renderer::transcript && c.in_is_terminal;
+    const bool typed_at_terminal = c.renderer == RendererKind::transcript && c.in_is_terminal;
     const bool live = typed_at_terminal && c.out_is_terminal;
     const bool line_mode = typed_at_terminal && !c.out_is_terminal;
     std::string held;
@@ -767,7 +761,7 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
     --c.quiet;
     // Long phases redraw the gauge many thousand times without waiting for a
     // key; sending the screen now and then keeps the read-out live.
-    if (c.renderer == Renderer::terminal && ++c.gauge_draws >= 256) {
+    if (c.renderer == RendererKind::terminal && ++c.gauge_draws >= 256) {
         c.gauge_draws = 0;
         if (monotonic_ms() - c.last_flush_ms >= kLiveFlushMs) {
             flush(c);
@@ -776,7 +770,7 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
 }
 
 void flush(Console& c) {
-    if (resumed != 0 && c.renderer == Renderer::transcript) {
+    if (resumed != 0 && c.renderer == RendererKind::transcript) {
         resumed = 0;
         if (c.live_line != nullptr) {
             // The shell has written its lines meanwhile, and the cursor
@@ -788,25 +782,21 @@ void flush(Console& c) {
             }
         }
     }
-    if (resumed != 0 && c.renderer == Renderer::terminal) {
+    if (resumed != 0 && c.renderer == RendererKind::terminal) {
         // Whatever the shell wrote while the program was stopped is on the
         // screen now: draw the model afresh instead of the changes.
         resumed = 0;
         c.pending.clear();
         repaint(c);
     }
-    if (c.renderer == Renderer::terminal && !c.pending.empty()) {
+    if (c.renderer == RendererKind::terminal && !c.pending.empty()) {
         term_move(c, c.screen.col, c.screen.row);
     }
     if (c.pending.empty()) {
         return;
     }
     c.last_flush_ms = monotonic_ms();
-    if (c.out_fd < 0) {
-        c.captured += c.pending;
-    } else {
-        write_out(c.out_fd, c.pending);
-    }
+    write_out(c.out_fd, c.pending);
     c.pending.clear();
 }
 
@@ -820,7 +810,7 @@ void return_to_flow(Console& c) {
 
 void move_below_output(Console& c) {
     return_to_flow(c);
-    if (c.renderer == Renderer::transcript) {
+    if (c.renderer == RendererKind::transcript) {
         if (c.script_col != 1) {
             script_line_end(c);
         }

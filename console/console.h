@@ -40,20 +40,17 @@ struct Screen {
     bool highlight_off_seen = false;
 };
 
-enum class Renderer {
-    model_only,  // tests: the model alone, nothing written anywhere
+enum class RendererKind {
     terminal,    // ANSI sequences, only what changed
     transcript,  // plain lines for logs and pipes
 };
 
 struct Console {
     Screen screen;
-    Renderer renderer = Renderer::model_only;
+    RendererKind renderer = RendererKind::transcript;
 
-    // Output: bytes wait here until flush. They go to `out_fd`, or are
-    // appended to `captured` when out_fd is -1 (tests).
+    // Output: bytes wait here until flush, which sends them to `out_fd`.
     std::string pending;
-    std::string captured;
     int out_fd = -1;
 
     // Terminal renderer: where the real cursor is and which intensity the
@@ -76,16 +73,14 @@ struct Console {
     int flow_col = 1;
     int flow_row = 1;
 
-    // Input: from `in_fd`, or from `scripted_input` when in_fd is -1 (tests).
+    // Input: from `in_fd`; a console without one (-1) reads the end of input.
     int in_fd = -1;
     bool in_is_terminal = false;
     bool out_is_terminal = false;            // standard output, whichever renderer it has
     int out_columns = 0;                     // the width of that terminal; 0 when unknown
     const std::string* live_line = nullptr;  // the line being typed on a narrow terminal
-    std::string scripted_input;
-    std::size_t scripted_pos = 0;
-    std::vector<int> key_queue;  // keys decoded but not yet returned
-    std::string byte_pushback;   // bytes read ahead but not yet decoded
+    std::vector<int> key_queue;              // keys decoded but not yet returned
+    std::string byte_pushback;               // bytes read ahead but not yet decoded
 };
 
 // Sets up `console` for the process's standard input and output: a terminal
@@ -96,10 +91,6 @@ void open_standard_console(Console& console);
 // Sets up a transcript console that writes to `out_fd` and reads nothing:
 // for text printed outside a run, such as the usage lines of --help.
 void open_plain_console(Console& console, int out_fd);
-
-// Sets up a console for tests: the given renderer, screen height and input
-// bytes; output is captured in console.captured.
-void open_test_console(Console& console, Renderer renderer, int rows, std::string input);
 
 // Restores the terminal's modes and flushes; safe to call more than once.
 void close_console(Console& console);
