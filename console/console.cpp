@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -108,26 +107,6 @@ void restore_at_exit() {
 }
 
 // ---------------------------------------------------------------------------
-// The screen model.
-
-Cell& cell_ref(Screen& s, int col, int row) {
-    return s.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1))];
-}
-
-Attr current_attr(const Screen& s) {
-    if (s.highlight) {
-        return Attr::high;
-    }
-    return s.highlight_off_seen ? Attr::normal : Attr::start;
-}
-
-void scroll_model(Screen& s) {
-    const auto width = static_cast<std::size_t>(kScreenColumns);
-    s.cells.erase(s.cells.begin(), s.cells.begin() + static_cast<std::ptrdiff_t>(width));
-    s.cells.resize(s.cells.size() + width, Cell{' ', current_attr(s)});
-}
-
-// ---------------------------------------------------------------------------
 // Terminal renderer: the real cursor and intensity follow the model lazily,
 // so only cells that change cost bytes.
 
@@ -208,14 +187,7 @@ void note_flow(Console& c) {
 }
 
 void advance_row(Console& c) {
-    Screen& s = c.screen;
-    s.col = 1;
-    if (s.row < s.rows) {
-        ++s.row;
-        return;
-    }
-    scroll_model(s);
-    if (c.renderer == RendererKind::terminal) {
+    if (next_row(c.screen) && c.renderer == RendererKind::terminal) {
         term_scroll(c);
     }
 }
@@ -223,7 +195,7 @@ void advance_row(Console& c) {
 void put_char(Console& c, unsigned char ch) {
     Screen& s = c.screen;
     const Cell next{ch, current_attr(s)};
-    Cell& target = cell_ref(s, s.col, s.row);
+    Cell& target = cell_at(s, s.col, s.row);
     if (c.renderer == RendererKind::terminal && !(target == next)) {
         term_move(c, s.col, s.row);
         term_set_attr(c, next.attr);
@@ -234,10 +206,8 @@ void put_char(Console& c, unsigned char ch) {
     if (script_on(c)) {
         script_put(c, ch);
     }
-    if (s.col == kScreenColumns) {
-        advance_row(c);
-    } else {
-        ++s.col;
+    if (advance_cursor(s) && c.renderer == RendererKind::terminal) {
+        term_scroll(c);
     }
 }
 
@@ -462,8 +432,7 @@ int decode_utf8(Console& c, int lead_byte) {
 void open_console(Console& console, const ConsoleSetup& setup) {
     console = Console{};
     console.renderer = setup.renderer;
-    console.screen.rows = setup.rows;
-    console.screen.cells.assign(static_cast<std::size_t>(setup.rows * kScreenColumns), Cell{});
+    reset_screen(console.screen, setup.rows);
     console.out_fd = setup.out_fd;
     console.in_fd = setup.in_fd;
     console.in_is_terminal = setup.in_is_terminal;
@@ -522,10 +491,7 @@ void close_console(Console& console) {
 }
 
 void clear_screen(Console& c) {
-    Screen& s = c.screen;
-    std::fill(s.cells.begin(), s.cells.end(), Cell{' ', current_attr(s)});
-    s.col = 1;
-    s.row = 1;
+    clear_cells(c.screen);
     if (c.renderer == RendererKind::terminal) {
         c.pending += "\x1b[H\x1b[2J";
         c.term_col = 1;
@@ -536,7 +502,7 @@ void clear_screen(Console& c) {
 
 void goto_xy(Console& c, int col, int row) {
     Screen& s = c.screen;
-    if (col < 1 || col > kScreenColumns || row < 1 || row > s.rows) {
+    if (!on_screen(s, col, row)) {
         return;
     }
     if (script_on(c) && row == c.script_row && col > c.script_col) {
@@ -829,20 +795,6 @@ void move_below_output(Console& c) {
         term_move(c, c.screen.col, c.screen.row);
     }
     flush(c);
-}
-
-const Cell& cell_at(const Screen& screen, int col, int row) {
-    return screen.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1))];
-}
-
-std::string row_text(const Screen& screen, int row) {
-    std::string text;
-    for (int col = 1; col <= kScreenColumns; ++col) {
-        text.push_back(static_cast<char>(cell_at(screen, col, row).ch));
-    }
-    const auto last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    return text;
 }
 
 }  // namespace polyfold

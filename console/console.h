@@ -12,33 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen.h"
+
 namespace polyfold {
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kDefaultScreenRows = 25;
 inline constexpr int kLineLimit = 126;  // characters that read_line holds at most
 
 // read_key's result when the input has ended and no key can come.
 inline constexpr int kEndOfInput = -1;
-
-// The attribute a cell was written in. Text written before the first
-// highlight_off keeps the terminal's own starting attribute.
-enum class Attr : std::uint8_t { start, normal, high };
-
-struct Cell {
-    unsigned char ch = ' ';
-    Attr attr = Attr::start;
-    bool operator==(const Cell&) const = default;
-};
-
-struct Screen {
-    int rows = kDefaultScreenRows;
-    std::vector<Cell> cells;  // rows * kScreenColumns, row-major
-    int col = 1;
-    int row = 1;
-    bool highlight = false;  // the intensity flag
-    bool highlight_off_seen = false;
-};
 
 enum class RendererKind {
     terminal,    // ANSI sequences, only what changed
@@ -128,9 +109,5 @@ void return_to_flow(Console& console);
 // Moves the cursor to the start of the line below everything the run has
 // written (for the runtime error report) and flushes.
 void move_below_output(Console& console);
-
-// Screen model queries, for tests and the renderers.
-const Cell& cell_at(const Screen& screen, int col, int row);
-std::string row_text(const Screen& screen, int row);  // trailing blanks removed
 
 }  // namespace polyfold
