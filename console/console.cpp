@@ -2,37 +2,20 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <ctime>
 
 #include "base/interrupt.h"
-#include "base/signals.h"
 #include "console/console_internal.h"
 #include "console/cp437.h"
+#include "console/terminal_modes.h"
 
 namespace polyfold {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Terminal modes. They live outside the Console record because the signal
-// handlers must reach them; everything here is async-signal-safe to use.
-
-struct termios saved_modes;  // the terminal's own, put back on every way out
-volatile std::sig_atomic_t have_saved_modes = 0;
-// What the terminal is in now: its own modes, quiet (its own, without echo:
-// while the screen is drawn nothing but the program writes on it), or raw
-// (keys one by one, while a key is read).
-enum : int { kModesOwn = 0, kModesQuiet = 1, kModesRaw = 2 };
-volatile std::sig_atomic_t modes_now = kModesOwn;
-volatile std::sig_atomic_t modes_between_keys = kModesOwn;
-volatile std::sig_atomic_t resumed = 0;  // set after a suspend and resume
-int terminal_fd = -1;
 Console* active_console = nullptr;
 
 constexpr int kGaugeRow = 8;
@@ -44,66 +27,6 @@ std::int64_t monotonic_ms() {
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Puts the terminal in one of the three modes; async-signal-safe.
-void set_modes(int wanted) {
-    if (have_saved_modes == 0 || modes_now == wanted) {
-        return;
-    }
-    struct termios modes = saved_modes;
-    if (wanted != kModesOwn) {
-        modes.c_lflag &= ~ECHO;  // the screen model is all that appears on the screen
-    }
-    if (wanted == kModesRaw) {
-        modes.c_lflag &= ~(ICANON | IEXTEN);                // keys one by one
-        modes.c_iflag &= ~(ICRNL | IXON | INPCK | ISTRIP);  // Enter arrives as CR; Ctrl-S/Q as keys
-        modes.c_cc[VMIN] = 1;
-        modes.c_cc[VTIME] = 0;
-    }
-    // ISIG stays on, so Ctrl-C and Ctrl-Z keep their meaning; TCSANOW keeps typeahead.
-    // The mode is noted first: a signal that comes during the change then
-    // knows what the terminal is being put into.
-    const int before = modes_now;
-    modes_now = wanted;
-    if (tcsetattr(terminal_fd, TCSANOW, &modes) != 0) {
-        modes_now = before;
-    }
-}
-
-void enter_raw() {
-    set_modes(kModesRaw);
-}
-
-void leave_raw() {
-    set_modes(modes_between_keys);
-}
-
-// Puts the terminal's own modes back, whatever the noted mode says.
-void restore_terminal() {
-    if (have_saved_modes != 0) {
-        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-        modes_now = kModesOwn;
-    }
-}
-
-// Before a stop: the program's modes are noted, then the terminal's own come
-// back; after it the noted modes are taken up again and the screen is
-// repainted at the next flush.
-volatile std::sig_atomic_t modes_before_stop = kModesOwn;
-
-void suspend_terminal() {
-    modes_before_stop = modes_now;
-    restore_terminal();
-}
-
-void resume_terminal() {
-    set_modes(modes_before_stop);
-    resumed = 1;
-}
-
-void restore_at_exit() {
-    restore_terminal();
 }
 
 // ---------------------------------------------------------------------------
@@ -462,18 +385,9 @@ void open_standard_console(Console& console) {
     }
     open_console(console, setup);
 
-    set_terminal_hooks({restore_terminal, suspend_terminal, resume_terminal});
-    if (console.in_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
-        terminal_fd = STDIN_FILENO;
-        have_saved_modes = 1;
-        std::atexit(restore_at_exit);
-        // On its own terminal the program alone writes: no echo of typeahead
-        // or of a ^C between the keys it reads.
-        if (console.out_is_terminal) {
-            modes_between_keys = kModesQuiet;
-            set_modes(kModesQuiet);
-        }
-    }
+    // On its own terminal the program alone writes: no echo of typeahead or
+    // of a ^C between the keys it reads.
+    take_over_terminal(STDIN_FILENO, setup.in_is_terminal, setup.out_is_terminal);
     active_console = &console;
     set_interrupt_action([] {
         if (active_console != nullptr) {
@@ -487,7 +401,7 @@ void open_standard_console(Console& console) {
 
 void close_console(Console& console) {
     flush(console);
-    restore_terminal();
+    restore_terminal_modes();
 }
 
 void clear_screen(Console& c) {
@@ -537,7 +451,7 @@ void write_number(Console& c, std::int64_t value) {
 
 void line_end(Console& c) {
     poll_interrupt();
-    leave_raw();  // a dialogue line is over: keys are no longer read one by one
+    leave_raw_mode();  // a dialogue line is over: keys are no longer read one by one
     // The transcript follows the screen's rows: a line end that only brings
     // the cursor back down from the gauge to the transcript's line adds none.
     if (script_on(c) && c.screen.row >= c.script_row) {
@@ -580,7 +494,7 @@ int next_key(Console& c, bool raw) {
     flush(c);
     poll_interrupt();
     if (raw) {
-        enter_raw();
+        enter_raw_mode();
     }
     for (;;) {
         const int b = read_byte(c, -1);
@@ -736,8 +650,8 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
 }
 
 void flush(Console& c) {
-    if (resumed != 0 && c.renderer == RendererKind::transcript) {
-        resumed = 0;
+    const bool resumed = take_resumed();
+    if (resumed && c.renderer == RendererKind::transcript) {
         if (c.live_line != nullptr) {
             // The shell has written its lines meanwhile, and the cursor
             // stands at the start of a row: the line being typed is shown
@@ -748,10 +662,9 @@ void flush(Console& c) {
             }
         }
     }
-    if (resumed != 0 && c.renderer == RendererKind::terminal) {
+    if (resumed && c.renderer == RendererKind::terminal) {
         // Whatever the shell wrote while the program was stopped is on the
         // screen now: draw the model afresh instead of the changes.
-        resumed = 0;
         c.pending.clear();
         repaint(c);
     }
