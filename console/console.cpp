@@ -29,108 +29,30 @@ std::int64_t monotonic_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// ---------------------------------------------------------------------------
-// Terminal renderer: the real cursor and intensity follow the model lazily,
-// so only cells that change cost bytes.
-
-void term_move(Console& c, int col, int row) {
-    if (c.term_row == row && c.term_col == col) {
-        return;
-    }
-    if (c.term_row == row && col == 1) {
-        c.pending += '\r';
-    } else if (c.term_row != 0 && row == c.term_row + 1 && col == 1) {
-        c.pending += "\r\n";
-    } else {
-        c.pending += "\x1b[";
-        c.pending += std::to_string(row);
-        c.pending += ';';
-        c.pending += std::to_string(col);
-        c.pending += 'H';
-    }
-    c.term_col = col;
-    c.term_row = row;
+bool quiet(const Console& c) {
+    return c.flow.quiet != 0;
 }
 
-void term_set_attr(Console& c, Attr attr) {
-    if (c.term_attr == attr) {
-        return;
+// After every operation: the dialogue's position (unless the gauge moved the
+// cursor) and the renderer learn where the cursor stands.
+template <typename Renderer>
+void note_flow(Console& c, Renderer& r) {
+    if (!c.flow.in_gauge) {
+        c.flow.col = c.screen.col;
+        c.flow.row = c.screen.row;
     }
-    switch (attr) {
-        case Attr::high:
-            c.pending += "\x1b[1m";
-            break;
-        case Attr::normal:
-            c.pending += "\x1b[22m";
-            break;
-        case Attr::start:
-            c.pending += "\x1b[0m";
-            break;
-    }
-    c.term_attr = attr;
+    render_settle(r, c.screen.row, quiet(c));
 }
 
-void term_scroll(Console& c) {
-    term_move(c, 1, c.screen.rows);
-    c.pending += '\n';
-    c.term_col = 1;
-}
-
-// ---------------------------------------------------------------------------
-// Transcript renderer: plain text, one output line per screen line.
-
-bool script_on(const Console& c) {
-    return c.renderer == RendererKind::transcript && c.quiet == 0;
-}
-
-void script_put(Console& c, unsigned char ch) {
-    append_glyph_utf8(c.pending, ch);
-    if (++c.script_col > kScreenColumns) {
-        c.pending += '\n';
-        c.script_col = 1;
-    }
-}
-
-void script_line_end(Console& c) {
-    c.pending += '\n';
-    c.script_col = 1;
-}
-
-// ---------------------------------------------------------------------------
-// Model operations with their rendering.
-
-void note_flow(Console& c) {
-    if (!c.in_gauge) {
-        c.flow_col = c.screen.col;
-        c.flow_row = c.screen.row;
-    }
-    if (script_on(c)) {
-        c.script_row = c.screen.row;
-    }
-}
-
-void advance_row(Console& c) {
-    if (next_row(c.screen) && c.renderer == RendererKind::terminal) {
-        term_scroll(c);
-    }
-}
-
-void put_char(Console& c, unsigned char ch) {
+template <typename Renderer>
+void put_char(Console& c, Renderer& r, unsigned char ch) {
     Screen& s = c.screen;
     const Cell next{ch, current_attr(s)};
     Cell& target = cell_at(s, s.col, s.row);
-    if (c.renderer == RendererKind::terminal && !(target == next)) {
-        term_move(c, s.col, s.row);
-        term_set_attr(c, next.attr);
-        append_glyph_utf8(c.pending, ch);
-        c.term_col = s.col + 1;  // 81: the terminal's wrap is pending
-    }
+    render_cell(r, c.pending, s.col, s.row, target, next, quiet(c));
     target = next;
-    if (script_on(c)) {
-        script_put(c, ch);
-    }
-    if (advance_cursor(s) && c.renderer == RendererKind::terminal) {
-        term_scroll(c);
+    if (advance_cursor(s)) {
+        render_scroll(r, c.pending, s.rows);
     }
 }
 
@@ -148,30 +70,6 @@ void write_out(int fd, const std::string& bytes) {
     }
 }
 
-// Redraws the whole terminal from the model, after a suspend and resume.
-void repaint(Console& c) {
-    if (c.renderer != RendererKind::terminal) {
-        return;
-    }
-    c.pending += "\x1b[0m\x1b[H\x1b[2J";
-    c.term_attr = Attr::start;
-    c.term_col = 1;
-    c.term_row = 1;
-    const Screen& s = c.screen;
-    for (int row = 1; row <= s.rows; ++row) {
-        for (int col = 1; col <= kScreenColumns; ++col) {
-            const Cell& cell = cell_at(s, col, row);
-            if (cell.ch == ' ' && cell.attr != Attr::high) {
-                continue;
-            }
-            term_move(c, col, row);
-            term_set_attr(c, cell.attr);
-            append_glyph_utf8(c.pending, cell.ch);
-            c.term_col = col + 1;
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Input.
 
@@ -180,18 +78,18 @@ constexpr int kTimedOut = -2;
 // One byte of input: a byte, kEndOfInput, or kTimedOut when `timeout_ms` is
 // not negative and nothing came in time.
 int read_byte(Console& c, int timeout_ms) {
-    if (!c.byte_pushback.empty()) {
-        const auto b = static_cast<unsigned char>(c.byte_pushback.front());
-        c.byte_pushback.erase(0, 1);
+    if (!c.input.pushback.empty()) {
+        const auto b = static_cast<unsigned char>(c.input.pushback.front());
+        c.input.pushback.erase(0, 1);
         return b;
     }
-    if (c.in_fd < 0) {
+    if (c.input.fd < 0) {
         return kEndOfInput;
     }
     for (;;) {
         if (timeout_ms >= 0) {
             struct pollfd p {
-                c.in_fd, POLLIN, 0
+                c.input.fd, POLLIN, 0
             };
             const int ready = ::poll(&p, 1, timeout_ms);
             if (ready == 0) {
@@ -204,7 +102,7 @@ int read_byte(Console& c, int timeout_ms) {
             }
         }
         unsigned char b = 0;
-        const ssize_t n = ::read(c.in_fd, &b, 1);
+        const ssize_t n = ::read(c.input.fd, &b, 1);
         if (n == 1) {
             return b;
         }
@@ -218,7 +116,7 @@ int read_byte(Console& c, int timeout_ms) {
 }
 
 int follow_timeout(const Console& c) {
-    return c.in_is_terminal ? kEscTimeoutMs : -1;
+    return c.input.is_terminal ? kEscTimeoutMs : -1;
 }
 
 int scan_code_for_tilde(int param) {
@@ -339,7 +237,7 @@ int decode_utf8(Console& c, int lead_byte) {
         const int b = read_byte(c, follow_timeout(c));
         if (b < 0 || (b & 0xC0) != 0x80) {
             if (b >= 0) {
-                c.byte_pushback.push_back(static_cast<char>(b));
+                c.input.pushback.push_back(static_cast<char>(b));
             }
             return -1;
         }
@@ -348,25 +246,81 @@ int decode_utf8(Console& c, int lead_byte) {
     return cp437_from_unicode(cp);
 }
 
+// A key as read_key gives it; `raw` puts a terminal in raw mode first, or
+// else its own line mode hands the keys over a line at a time.
+int next_key(Console& c, bool raw) {
+    if (!c.input.queue.empty()) {
+        const int key = c.input.queue.front();
+        c.input.queue.erase(c.input.queue.begin());
+        return key;
+    }
+    flush(c);
+    poll_interrupt();
+    if (raw) {
+        enter_raw_mode();
+    }
+    for (;;) {
+        const int b = read_byte(c, -1);
+        if (b == kEndOfInput) {
+            return kEndOfInput;
+        }
+        if (b == 27) {
+            const int next = read_byte(c, follow_timeout(c));
+            if (next == '[' || next == 'O') {
+                const int code = decode_sequence(c, next);
+                if (code == 0) {
+                    continue;  // a sequence that is no key of ours
+                }
+                c.input.queue.push_back(code);
+                return 0;
+            }
+            if (next >= 0) {
+                c.input.pushback.push_back(static_cast<char>(next));
+            }
+            return 27;
+        }
+        if (b == 0) {  // Ctrl-@ has no character either
+            c.input.queue.push_back(3);
+            return 0;
+        }
+        if (b >= 0x80) {
+            const int ch = decode_utf8(c, b);
+            if (ch < 0) {
+                continue;  // not valid UTF-8, or no character of the screen's set
+            }
+            return ch;
+        }
+        return b;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
 void open_console(Console& console, const ConsoleSetup& setup) {
     console = Console{};
-    console.renderer = setup.renderer;
     reset_screen(console.screen, setup.rows);
+    const bool terminal = setup.renderer == RendererKind::terminal;
+    if (terminal) {
+        console.renderer = TerminalRenderer{};
+    } else {
+        console.renderer =
+            TranscriptRenderer{.live_typing = setup.in_is_terminal && setup.out_is_terminal,
+                               .terminal_columns = setup.out_columns};
+    }
     console.out_fd = setup.out_fd;
-    console.in_fd = setup.in_fd;
-    console.in_is_terminal = setup.in_is_terminal;
-    console.out_is_terminal = setup.out_is_terminal;
-    console.out_columns = setup.out_columns;
+    console.input.fd = setup.in_fd;
+    console.input.is_terminal = setup.in_is_terminal;
+    // Typed at a terminal while the transcript goes elsewhere, a line is
+    // typed in the terminal's own line mode, whose echo the user sees.
+    console.input.lines_by_terminal = !terminal && setup.in_is_terminal && !setup.out_is_terminal;
+    console.gauge_flushes = terminal;
 }
 
 void open_plain_console(Console& console, int out_fd) {
     open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
-
 void open_standard_console(Console& console) {
     ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = STDIN_FILENO};
     setup.in_is_terminal = isatty(STDIN_FILENO) != 0;
@@ -405,28 +359,21 @@ void close_console(Console& console) {
 }
 
 void clear_screen(Console& c) {
-    clear_cells(c.screen);
-    if (c.renderer == RendererKind::terminal) {
-        c.pending += "\x1b[H\x1b[2J";
-        c.term_col = 1;
-        c.term_row = 1;
-    }
-    note_flow(c);
+    with_renderer(c, [&](auto& r) {
+        clear_cells(c.screen);
+        render_clear(r, c.pending);
+        note_flow(c, r);
+    });
 }
 
 void goto_xy(Console& c, int col, int row) {
-    Screen& s = c.screen;
-    if (!on_screen(s, col, row)) {
+    if (!move_cursor(c.screen, col, row)) {
         return;
     }
-    if (script_on(c) && row == c.script_row && col > c.script_col) {
-        while (c.script_col < col) {
-            script_put(c, ' ');
-        }
-    }
-    s.col = col;
-    s.row = row;
-    note_flow(c);
+    with_renderer(c, [&](auto& r) {
+        render_goto(r, c.pending, col, row, quiet(c));
+        note_flow(c, r);
+    });
 }
 
 int cursor_row(const Console& c) {
@@ -434,15 +381,19 @@ int cursor_row(const Console& c) {
 }
 
 void write_text(Console& c, std::string_view text) {
-    for (const char ch : text) {
-        put_char(c, static_cast<unsigned char>(ch));
-    }
-    note_flow(c);
+    with_renderer(c, [&](auto& r) {
+        for (const char ch : text) {
+            put_char(c, r, static_cast<unsigned char>(ch));
+        }
+        note_flow(c, r);
+    });
 }
 
 void write_char(Console& c, unsigned char ch) {
-    put_char(c, ch);
-    note_flow(c);
+    with_renderer(c, [&](auto& r) {
+        put_char(c, r, ch);
+        note_flow(c, r);
+    });
 }
 
 void write_number(Console& c, std::int64_t value) {
@@ -452,13 +403,13 @@ void write_number(Console& c, std::int64_t value) {
 void line_end(Console& c) {
     poll_interrupt();
     leave_raw_mode();  // a dialogue line is over: keys are no longer read one by one
-    // The transcript follows the screen's rows: a line end that only brings
-    // the cursor back down from the gauge to the transcript's line adds none.
-    if (script_on(c) && c.screen.row >= c.script_row) {
-        script_line_end(c);
-    }
-    advance_row(c);
-    note_flow(c);
+    with_renderer(c, [&](auto& r) {
+        render_line_end(r, c.pending, c.screen.row, quiet(c));
+        if (next_row(c.screen)) {
+            render_scroll(r, c.pending, c.screen.rows);
+        }
+        note_flow(c, r);
+    });
 }
 
 void write_line(Console& c, std::string_view text) {
@@ -481,167 +432,84 @@ void highlight_off(Console& c) {
     c.screen.highlight_off_seen = true;
 }
 
-namespace {
-
-// A key as read_key gives it; `raw` puts a terminal in raw mode first, or
-// else its own line mode hands the keys over a line at a time.
-int next_key(Console& c, bool raw) {
-    if (!c.key_queue.empty()) {
-        const int key = c.key_queue.front();
-        c.key_queue.erase(c.key_queue.begin());
-        return key;
-    }
-    flush(c);
-    poll_interrupt();
-    if (raw) {
-        enter_raw_mode();
-    }
-    for (;;) {
-        const int b = read_byte(c, -1);
-        if (b == kEndOfInput) {
-            return kEndOfInput;
-        }
-        if (b == 27) {
-            const int next = read_byte(c, follow_timeout(c));
-            if (next == '[' || next == 'O') {
-                const int code = decode_sequence(c, next);
-                if (code == 0) {
-                    continue;  // a sequence that is no key of ours
-                }
-                c.key_queue.push_back(code);
-                return 0;
-            }
-            if (next >= 0) {
-                c.byte_pushback.push_back(static_cast<char>(next));
-            }
-            return 27;
-        }
-        if (b == 0) {  // Ctrl-@ has no character either
-            c.key_queue.push_back(3);
-            return 0;
-        }
-        if (b >= 0x80) {
-            const int ch = decode_utf8(c, b);
-            if (ch < 0) {
-                continue;  // not valid UTF-8, or no character of the screen's set
-            }
-            return ch;
-        }
-        return b;
-    }
-}
-
-}  // namespace
-
 int read_key(Console& c) {
-    return next_key(c, c.in_is_terminal);
+    return next_key(c, c.input.is_terminal);
 }
 
 namespace {
 
-// Takes the last echoed character of a line typed on a narrow terminal back
-// off the screen; `held` is what is left of the line. A backspace serves
-// while the character stands on the cursor's row and not in the terminal's
-// last column (where the cursor waits to wrap, and a backspace would miss
-// it). Anywhere else no way back is sure without a control sequence, so
-// what is left of the line is shown afresh, from the start of a row.
-void live_rub_out(Console& c, const std::string& held) {
-    const int on_line = c.script_col - 1;  // characters on this transcript line
-    const int width = c.out_columns > 0 ? c.out_columns : kScreenColumns;
-    if (on_line >= 1 && (on_line - 1) % width + 1 != width) {
-        c.pending += "\b \b";
-        --c.script_col;
-        return;
-    }
-    if (on_line > 0) {
-        script_line_end(c);
-    }
-    for (const char ch : held) {
-        script_put(c, static_cast<unsigned char>(ch));
-    }
+// Erases the last echoed character from the screen; `held` is what is left
+// of the line.
+template <typename Renderer>
+void rub_out(Console& c, Renderer& r, const std::string& held) {
+    Screen& s = c.screen;
+    const int col = s.col == 1 ? kScreenColumns : s.col - 1;
+    const int row = s.col == 1 ? s.row - 1 : s.row;
+    goto_xy(c, col, row);
+    write_char(c, ' ');
+    goto_xy(c, col, row);
+    render_rubbed_out(r, c.pending, held);
 }
 
-}  // namespace
-
-std::string read_line(Console& c) {
-    // The transcript on a terminal (one too narrow for the screen) shows the
-    // typing and its editing as it happens. Typed at a terminal while the
-    // transcript goes elsewhere, the line is typed in the terminal's own line
-    // mode, whose echo the user sees, and the transcript gets it once.
-    const bool typed_at_terminal = c.renderer == RendererKind::transcript && c.in_is_terminal;
-    const bool live = typed_at_terminal && c.out_is_terminal;
-    const bool line_mode = typed_at_terminal && !c.out_is_terminal;
+template <typename Renderer>
+std::string read_line_with(Console& c, Renderer& r) {
     std::string held;
-    struct LiveLine {  // known to the console only while the line is read
-        Console& c;
-        ~LiveLine() { c.live_line = nullptr; }
-    } const live_line{c};
-    if (live) {
-        c.live_line = &held;
-    }
-    // Erases the last echoed character from the screen.
-    const auto rub_out = [&c, &held, live] {
-        Screen& s = c.screen;
-        const int col = s.col == 1 ? kScreenColumns : s.col - 1;
-        const int row = s.col == 1 ? s.row - 1 : s.row;
-        goto_xy(c, col, row);
-        write_char(c, ' ');
-        goto_xy(c, col, row);
-        if (live) {
-            live_rub_out(c, held);
-        }
-    };
+    struct Typing {  // the renderer knows the line only while it is read
+        Renderer& r;
+        ~Typing() { render_typing(r, nullptr); }
+    } const typing{r};
+    render_typing(r, &held);
     for (;;) {
-        const int key = next_key(c, c.in_is_terminal && !line_mode);
+        const int key = next_key(c, c.input.is_terminal && !c.input.lines_by_terminal);
         if (key == kEndOfInput || key == 13 || key == 10) {
             break;
         }
-        ++c.quiet;  // the transcript shows the finished line once, not its editing
+        ++c.flow.quiet;  // the editing is kept out of the transcript
         if (key == 0) {
             next_key(c, false);  // the scan code of a key without a character: no editing key
         } else if (key == 8 || key == 127) {
             if (!held.empty()) {
                 held.pop_back();
-                rub_out();
+                rub_out(c, r, held);
             }
         } else if (key == 27) {
             while (!held.empty()) {
                 held.pop_back();
-                rub_out();
+                rub_out(c, r, held);
             }
         } else if (key >= 32 && held.size() < static_cast<std::size_t>(kLineLimit)) {
             held.push_back(static_cast<char>(key));
             write_char(c, static_cast<unsigned char>(key));
-            if (live) {
-                script_put(c, static_cast<unsigned char>(key));
-            }
+            render_typed(r, c.pending, static_cast<unsigned char>(key));
         }
-        --c.quiet;
+        --c.flow.quiet;
     }
-    c.live_line = nullptr;  // the line end below may flush; the line is no longer typed
-    if (script_on(c) && !live) {
-        for (const char ch : held) {
-            script_put(c, static_cast<unsigned char>(ch));
-        }
-    }
+    render_typing(r, nullptr);  // the line end below may flush; the line is no longer typed
+    render_typed_line(r, c.pending, held, quiet(c));
     line_end(c);
     return held;
 }
 
+}  // namespace
+
+std::string read_line(Console& c) {
+    return with_renderer(c, [&](auto& r) { return read_line_with(c, r); });
+}
+
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
     poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
-    ++c.quiet;
-    c.in_gauge = true;
+    ++c.flow.quiet;
+    c.flow.in_gauge = true;
     goto_xy(c, kGaugeColumn, kGaugeRow);
     highlight_on(c);
     write_number(c, free_kb);
     highlight_off(c);
     write_text(c, " KBytes   ");
-    c.in_gauge = false;
-    --c.quiet;
+    c.flow.in_gauge = false;
+    --c.flow.quiet;
     // Long phases redraw the gauge many thousand times without waiting for a
     // key; sending the screen now and then keeps the read-out live.
-    if (c.renderer == RendererKind::terminal && ++c.gauge_draws >= 256) {
+    if (c.gauge_flushes && ++c.gauge_draws >= 256) {
         c.gauge_draws = 0;
         if (monotonic_ms() - c.last_flush_ms >= kLiveFlushMs) {
             flush(c);
@@ -651,26 +519,7 @@ void draw_memory_gauge(Console& c, std::int64_t free_kb) {
 
 void flush(Console& c) {
     const bool resumed = take_resumed();
-    if (resumed && c.renderer == RendererKind::transcript) {
-        if (c.live_line != nullptr) {
-            // The shell has written its lines meanwhile, and the cursor
-            // stands at the start of a row: the line being typed is shown
-            // there again, so that its editing goes on where it can be seen.
-            c.script_col = 1;
-            for (const char ch : *c.live_line) {
-                script_put(c, static_cast<unsigned char>(ch));
-            }
-        }
-    }
-    if (resumed && c.renderer == RendererKind::terminal) {
-        // Whatever the shell wrote while the program was stopped is on the
-        // screen now: draw the model afresh instead of the changes.
-        c.pending.clear();
-        repaint(c);
-    }
-    if (c.renderer == RendererKind::terminal && !c.pending.empty()) {
-        term_move(c, c.screen.col, c.screen.row);
-    }
+    with_renderer(c, [&](auto& r) { render_flush(r, c.pending, c.screen, resumed); });
     if (c.pending.empty()) {
         return;
     }
@@ -680,33 +529,22 @@ void flush(Console& c) {
 }
 
 void return_to_flow(Console& c) {
-    if (c.screen.col != c.flow_col || c.screen.row != c.flow_row) {
-        ++c.quiet;
-        goto_xy(c, c.flow_col, c.flow_row);
-        --c.quiet;
+    if (c.screen.col != c.flow.col || c.screen.row != c.flow.row) {
+        ++c.flow.quiet;
+        goto_xy(c, c.flow.col, c.flow.row);
+        --c.flow.quiet;
     }
 }
 
 void move_below_output(Console& c) {
     return_to_flow(c);
-    if (c.renderer == RendererKind::transcript) {
-        if (c.script_col != 1) {
-            script_line_end(c);
-        }
-        ++c.quiet;
-        if (c.screen.col != 1) {
-            line_end(c);
-        }
-        --c.quiet;
-    } else {
-        if (c.screen.col != 1) {
-            line_end(c);
-        }
-        // The report goes to standard error, behind the renderer's back: the
-        // terminal's cursor must be where the model's is, even when no cell
-        // is left to send.
-        term_move(c, c.screen.col, c.screen.row);
+    ++c.flow.quiet;
+    if (c.screen.col != 1) {
+        line_end(c);
     }
+    --c.flow.quiet;
+    // The report goes to standard error, behind the renderer's back.
+    with_renderer(c, [&](auto& r) { render_below_output(r, c.pending, c.screen); });
     flush(c);
 }
 

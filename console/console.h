@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal_renderer.h"
+#include "console/transcript_renderer.h"
 
 namespace polyfold {
 
@@ -21,47 +24,41 @@ inline constexpr int kLineLimit = 126;  // characters that read_line holds at mo
 // read_key's result when the input has ended and no key can come.
 inline constexpr int kEndOfInput = -1;
 
-enum class RendererKind {
-    terminal,    // ANSI sequences, only what changed
-    transcript,  // plain lines for logs and pipes
+// Where the dialogue stands: the position behind its last text (not the
+// gauge's), where a runtime error report or an interrupt goes; and whether
+// what is written now is kept out of the transcript (`quiet` > 0: a gauge
+// redraw, the editing of a typed line, a move back to the dialogue).
+struct DialogueFlow {
+    int col = 1;
+    int row = 1;
+    bool in_gauge = false;  // a gauge redraw moves the cursor, not the dialogue
+    int quiet = 0;
 };
+
+// The keyboard side: bytes from `fd` (-1: none, every read is the end of
+// input), decoded into keys.
+struct KeyInput {
+    int fd = -1;
+    bool is_terminal = false;
+    // A line is typed in the terminal's own line mode: the transcript goes
+    // elsewhere, and the terminal's echo shows the typing.
+    bool lines_by_terminal = false;
+    std::vector<int> queue;  // keys decoded but not yet returned
+    std::string pushback;    // bytes read ahead but not yet decoded
+};
+
+using RendererState = std::variant<TerminalRenderer, TranscriptRenderer>;
 
 struct Console {
     Screen screen;
-    RendererKind renderer = RendererKind::transcript;
-
-    // Output: bytes wait here until flush, which sends them to `out_fd`.
-    std::string pending;
+    RendererState renderer;  // chosen at open
+    std::string pending;     // the renderer's bytes, until flush sends them to out_fd
     int out_fd = -1;
-
-    // Terminal renderer: where the real cursor is and which intensity the
-    // terminal uses now. term_row 0 means "unknown".
-    int term_col = 1;
-    int term_row = 0;
-    Attr term_attr = Attr::start;
-
-    // Transcript renderer: the column of the next character on the current
-    // transcript line and the screen row that line belongs to.
-    int script_col = 1;
-    int script_row = 1;
-    int quiet = 0;  // > 0 while a gauge redraw or an echo is kept out of the transcript
-    bool in_gauge = false;
+    DialogueFlow flow;
+    KeyInput input;
+    bool gauge_flushes = false;      // the gauge is sent now and then while it moves
     unsigned gauge_draws = 0;        // redraws since the last look at the clock
     std::int64_t last_flush_ms = 0;  // monotonic time of the last flush
-
-    // The position behind the last text of the dialogue (not the gauge):
-    // where a runtime error report or an interrupt goes.
-    int flow_col = 1;
-    int flow_row = 1;
-
-    // Input: from `in_fd`; a console without one (-1) reads the end of input.
-    int in_fd = -1;
-    bool in_is_terminal = false;
-    bool out_is_terminal = false;            // standard output, whichever renderer it has
-    int out_columns = 0;                     // the width of that terminal; 0 when unknown
-    const std::string* live_line = nullptr;  // the line being typed on a narrow terminal
-    std::vector<int> key_queue;              // keys decoded but not yet returned
-    std::string byte_pushback;               // bytes read ahead but not yet decoded
 };
 
 // Sets up `console` for the process's standard input and output: a terminal

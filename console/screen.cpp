@@ -26,10 +26,6 @@ Attr current_attr(const Screen& screen) {
     return screen.highlight_off_seen ? Attr::normal : Attr::start;
 }
 
-bool on_screen(const Screen& screen, int col, int row) {
-    return col >= 1 && col <= kScreenColumns && row >= 1 && row <= screen.rows;
-}
-
 const Cell& cell_at(const Screen& screen, int col, int row) {
     return screen.cells[cell_index(col, row)];
 }
@@ -46,6 +42,15 @@ std::string row_text(const Screen& screen, int row) {
     const auto last = text.find_last_not_of(' ');
     text.erase(last == std::string::npos ? 0 : last + 1);
     return text;
+}
+
+bool move_cursor(Screen& screen, int col, int row) {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > screen.rows) {
+        return false;
+    }
+    screen.col = col;
+    screen.row = row;
+    return true;
 }
 
 void clear_cells(Screen& screen) {

@@ -38,10 +38,13 @@ void reset_screen(Screen& screen, int rows);
 // The attribute that text written now gets.
 Attr current_attr(const Screen& screen);
 
-bool on_screen(const Screen& screen, int col, int row);
 const Cell& cell_at(const Screen& screen, int col, int row);
 Cell& cell_at(Screen& screen, int col, int row);
 std::string row_text(const Screen& screen, int row);  // trailing blanks removed
+
+// The cursor to (col, row); a position outside the screen leaves it where
+// it is and returns false.
+bool move_cursor(Screen& screen, int col, int row);
 
 // Every cell blank in the current attribute; the cursor to the top left.
 void clear_cells(Screen& screen);
