@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@ Console* active_console = nullptr;
 
 constexpr int kGaugeRow = 8;
 constexpr int kGaugeColumn = 19;
-constexpr int kEscTimeoutMs = 50;          // a lone Esc is told from a sequence by this pause
 constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
 
 std::int64_t monotonic_ms() {
@@ -67,230 +65,6 @@ void write_out(int fd, const std::string& bytes) {
             return;  // the console is gone; nothing sensible is left to tell it
         }
         done += static_cast<std::size_t>(n);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Input.
-
-constexpr int kTimedOut = -2;
-
-// One byte of input: a byte, kEndOfInput, or kTimedOut when `timeout_ms` is
-// not negative and nothing came in time.
-int read_byte(Console& c, int timeout_ms) {
-    if (!c.input.pushback.empty()) {
-        const auto b = static_cast<unsigned char>(c.input.pushback.front());
-        c.input.pushback.erase(0, 1);
-        return b;
-    }
-    if (c.input.fd < 0) {
-        return kEndOfInput;
-    }
-    for (;;) {
-        if (timeout_ms >= 0) {
-            struct pollfd p {
-                c.input.fd, POLLIN, 0
-            };
-            const int ready = ::poll(&p, 1, timeout_ms);
-            if (ready == 0) {
-                return kTimedOut;
-            }
-            if (ready < 0 && errno == EINTR) {
-                poll_interrupt();
-                flush(c);  // repaints after a suspend and resume
-                continue;
-            }
-        }
-        unsigned char b = 0;
-        const ssize_t n = ::read(c.input.fd, &b, 1);
-        if (n == 1) {
-            return b;
-        }
-        if (n < 0 && errno == EINTR) {
-            poll_interrupt();
-            flush(c);  // repaints after a suspend and resume
-            continue;
-        }
-        return kEndOfInput;  // end of file, or an input that can no longer be read
-    }
-}
-
-int follow_timeout(const Console& c) {
-    return c.input.is_terminal ? kEscTimeoutMs : -1;
-}
-
-int scan_code_for_tilde(int param) {
-    switch (param) {
-        case 1:
-        case 7:
-            return 71;  // Home
-        case 2:
-            return 82;  // Ins
-        case 3:
-            return 83;  // Del
-        case 4:
-        case 8:
-            return 79;  // End
-        case 5:
-            return 73;  // PgUp
-        case 6:
-            return 81;  // PgDn
-        case 11:
-            return 59;  // F1
-        case 12:
-            return 60;
-        case 13:
-            return 61;
-        case 14:
-            return 62;
-        case 15:
-            return 63;  // F5
-        case 17:
-            return 64;
-        case 18:
-            return 65;
-        case 19:
-            return 66;
-        case 20:
-            return 67;
-        case 21:
-            return 68;  // F10
-        case 23:
-            return 133;  // F11
-        case 24:
-            return 134;  // F12
-        default:
-            return 0;
-    }
-}
-
-int scan_code_for_final(int final_byte) {
-    switch (final_byte) {
-        case 'A':
-            return 72;  // Up
-        case 'B':
-            return 80;  // Down
-        case 'C':
-            return 77;  // Right
-        case 'D':
-            return 75;  // Left
-        case 'H':
-            return 71;  // Home
-        case 'F':
-            return 79;  // End
-        case 'P':
-            return 59;  // F1
-        case 'Q':
-            return 60;
-        case 'R':
-            return 61;
-        case 'S':
-            return 62;  // F4
-        default:
-            return 0;
-    }
-}
-
-// Reads the rest of an escape sequence whose introducer ("[" or "O") has been
-// read; returns its scan code, or 0 for a sequence that means no key.
-int decode_sequence(Console& c, int introducer) {
-    const int timeout = follow_timeout(c);
-    int b = read_byte(c, timeout);
-    if (b < 0) {
-        return 0;
-    }
-    if (introducer == 'O') {
-        return scan_code_for_final(b);
-    }
-    if (b == '[') {  // the Linux console's F1 to F5: ESC [ [ A .. E
-        const int f = read_byte(c, timeout);
-        return f >= 'A' && f <= 'E' ? 59 + (f - 'A') : 0;
-    }
-    int param = 0;
-    bool first_param = true;
-    while (b >= 0x20 && b < 0x40) {  // parameter and intermediate bytes
-        if (b >= '0' && b <= '9' && first_param) {
-            param = param * 10 + (b - '0');
-            if (param > 1000) {
-                param = 1000;
-            }
-        } else if (b == ';') {
-            first_param = false;
-        }
-        b = read_byte(c, timeout);
-    }
-    if (b < 0) {
-        return 0;
-    }
-    return b == '~' ? scan_code_for_tilde(param) : scan_code_for_final(b);
-}
-
-// Decodes the rest of a UTF-8 sequence whose lead byte is `lead` into a CP437
-// byte; -1 when it is not valid UTF-8 or has no CP437 glyph.
-int decode_utf8(Console& c, int lead_byte) {
-    const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(lead_byte));
-    if (lead.follow == 0) {
-        return -1;
-    }
-    char32_t cp = lead.bits;
-    for (int i = 0; i < lead.follow; ++i) {
-        const int b = read_byte(c, follow_timeout(c));
-        if (b < 0 || (b & 0xC0) != 0x80) {
-            if (b >= 0) {
-                c.input.pushback.push_back(static_cast<char>(b));
-            }
-            return -1;
-        }
-        cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
-    }
-    return cp437_from_unicode(cp);
-}
-
-// A key as read_key gives it; `raw` puts a terminal in raw mode first, or
-// else its own line mode hands the keys over a line at a time.
-int next_key(Console& c, bool raw) {
-    if (!c.input.queue.empty()) {
-        const int key = c.input.queue.front();
-        c.input.queue.erase(c.input.queue.begin());
-        return key;
-    }
-    flush(c);
-    poll_interrupt();
-    if (raw) {
-        enter_raw_mode();
-    }
-    for (;;) {
-        const int b = read_byte(c, -1);
-        if (b == kEndOfInput) {
-            return kEndOfInput;
-        }
-        if (b == 27) {
-            const int next = read_byte(c, follow_timeout(c));
-            if (next == '[' || next == 'O') {
-                const int code = decode_sequence(c, next);
-                if (code == 0) {
-                    continue;  // a sequence that is no key of ours
-                }
-                c.input.queue.push_back(code);
-                return 0;
-            }
-            if (next >= 0) {
-                c.input.pushback.push_back(static_cast<char>(next));
-            }
-            return 27;
-        }
-        if (b == 0) {  // Ctrl-@ has no character either
-            c.input.queue.push_back(3);
-            return 0;
-        }
-        if (b >= 0x80) {
-            const int ch = decode_utf8(c, b);
-            if (ch < 0) {
-                continue;  // not valid UTF-8, or no character of the screen's set
-            }
-            return ch;
-        }
-        return b;
     }
 }
 
@@ -430,10 +204,6 @@ void highlight_on(Console& c) {
 void highlight_off(Console& c) {
     c.screen.highlight = false;
     c.screen.highlight_off_seen = true;
-}
-
-int read_key(Console& c) {
-    return next_key(c, c.input.is_terminal);
 }
 
 namespace {

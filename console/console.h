@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript_renderer.h"
@@ -20,9 +21,6 @@
 namespace polyfold {
 
 inline constexpr int kLineLimit = 126;  // characters that read_line holds at most
-
-// read_key's result when the input has ended and no key can come.
-inline constexpr int kEndOfInput = -1;
 
 // Where the dialogue stands: the position behind its last text (not the
 // gauge's), where a runtime error report or an interrupt goes; and whether
@@ -33,18 +31,6 @@ struct DialogueFlow {
     int row = 1;
     bool in_gauge = false;  // a gauge redraw moves the cursor, not the dialogue
     int quiet = 0;
-};
-
-// The keyboard side: bytes from `fd` (-1: none, every read is the end of
-// input), decoded into keys.
-struct KeyInput {
-    int fd = -1;
-    bool is_terminal = false;
-    // A line is typed in the terminal's own line mode: the transcript goes
-    // elsewhere, and the terminal's echo shows the typing.
-    bool lines_by_terminal = false;
-    std::vector<int> queue;  // keys decoded but not yet returned
-    std::string pushback;    // bytes read ahead but not yet decoded
 };
 
 using RendererState = std::variant<TerminalRenderer, TranscriptRenderer>;
@@ -84,10 +70,6 @@ void highlight_on(Console& console);
 void highlight_off(Console& console);
 void write_line(Console& console, std::string_view text);         // the text, then a line end
 void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
-
-// One key without echo: a CP437 character, or 0 followed on the next call by
-// a PC scan code for cursor and function keys, or kEndOfInput.
-int read_key(Console& console);
 
 // One line with echo and editing (Backspace, Esc, Enter). At the end of
 // input the line ends as Enter would.
