@@ -20,8 +20,6 @@
 
 namespace polyfold {
 
-inline constexpr int kLineLimit = 126;  // characters that read_line holds at most
-
 // Where the dialogue stands: the position behind its last text (not the
 // gauge's), where a runtime error report or an interrupt goes; and whether
 // what is written now is kept out of the transcript (`quiet` > 0: a gauge
@@ -70,10 +68,6 @@ void highlight_on(Console& console);
 void highlight_off(Console& console);
 void write_line(Console& console, std::string_view text);         // the text, then a line end
 void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
-
-// One line with echo and editing (Backspace, Esc, Enter). At the end of
-// input the line ends as Enter would.
-std::string read_line(Console& console);
 
 // The memory read-out at column 19 of row 8, leaving the cursor behind it.
 void draw_memory_gauge(Console& console, std::int64_t free_kb);

@@ -31,6 +31,11 @@ struct ConsoleSetup {
 // top left. Touches no terminal modes and no signal handling.
 void open_console(Console& console, const ConsoleSetup& setup);
 
+// True while what is written is kept out of the transcript.
+inline bool quiet(const Console& console) {
+    return console.flow.quiet != 0;
+}
+
 // Runs `event` with the renderer chosen at open: each console operation
 // reaches the renderer through one call, with the model's changes inside.
 template <typename Event>

@@ -7,6 +7,8 @@
 
 #include "console/console_testing.h"
 #include "console/cp437.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
 
 namespace polyfold {
 namespace {
