@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "base/interrupt.h"
 #include "console/console_internal.h"
-#include "console/cp437.h"
 #include "console/terminal_modes.h"
 
 namespace polyfold {
@@ -16,16 +14,6 @@ namespace polyfold {
 namespace {
 
 Console* active_console = nullptr;
-
-constexpr int kGaugeRow = 8;
-constexpr int kGaugeColumn = 19;
-constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
-
-std::int64_t monotonic_ms() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // After every operation: the dialogue's position (unless the gauge moved the
 // cursor) and the renderer learn where the cursor stands.
@@ -85,7 +73,7 @@ void open_console(Console& console, const ConsoleSetup& setup) {
     // Typed at a terminal while the transcript goes elsewhere, a line is
     // typed in the terminal's own line mode, whose echo the user sees.
     console.input.lines_by_terminal = !terminal && setup.in_is_terminal && !setup.out_is_terminal;
-    console.gauge_flushes = terminal;
+    console.gauge.live = terminal;
 }
 
 void open_plain_console(Console& console, int out_fd) {
@@ -202,34 +190,13 @@ void highlight_off(Console& c) {
     c.screen.highlight_off_seen = true;
 }
 
-void draw_memory_gauge(Console& c, std::int64_t free_kb) {
-    poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
-    ++c.flow.quiet;
-    c.flow.in_gauge = true;
-    goto_xy(c, kGaugeColumn, kGaugeRow);
-    highlight_on(c);
-    write_number(c, free_kb);
-    highlight_off(c);
-    write_text(c, " KBytes   ");
-    c.flow.in_gauge = false;
-    --c.flow.quiet;
-    // Long phases redraw the gauge many thousand times without waiting for a
-    // key; sending the screen now and then keeps the read-out live.
-    if (c.gauge_flushes && ++c.gauge_draws >= 256) {
-        c.gauge_draws = 0;
-        if (monotonic_ms() - c.last_flush_ms >= kLiveFlushMs) {
-            flush(c);
-        }
-    }
-}
-
 void flush(Console& c) {
     const bool resumed = take_resumed();
     with_renderer(c, [&](auto& r) { render_flush(r, c.pending, c.screen, resumed); });
     if (c.pending.empty()) {
         return;
     }
-    c.last_flush_ms = monotonic_ms();
+    note_flush(c.gauge);
     write_out(c.out_fd, c.pending);
     c.pending.clear();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "console/memory_gauge.h"
 #include "console/screen.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript_renderer.h"
@@ -40,9 +41,7 @@ struct Console {
     int out_fd = -1;
     DialogueFlow flow;
     KeyInput input;
-    bool gauge_flushes = false;      // the gauge is sent now and then while it moves
-    unsigned gauge_draws = 0;        // redraws since the last look at the clock
-    std::int64_t last_flush_ms = 0;  // monotonic time of the last flush
+    GaugeThrottle gauge;
 };
 
 // Sets up `console` for the process's standard input and output: a terminal
@@ -68,9 +67,6 @@ void highlight_on(Console& console);
 void highlight_off(Console& console);
 void write_line(Console& console, std::string_view text);         // the text, then a line end
 void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
-
-// The memory read-out at column 19 of row 8, leaving the cursor behind it.
-void draw_memory_gauge(Console& console, std::int64_t free_kb);
 
 // Sends what is pending to the terminal or the transcript.
 void flush(Console& console);

@@ -7,6 +7,7 @@
 #include "asc/text_file.h"
 #include "base/memory_meter.h"
 #include "console/cp437.h"
+#include "console/memory_gauge.h"
 #include "driver/command_line.h"
 #include "driver/object_table.h"
 #include "mesh/geometry.h"

@@ -9,6 +9,7 @@
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
+#include "console/memory_gauge.h"
 
 namespace polyfold {
 namespace {
