@@ -54,8 +54,6 @@ void write_out(int fd, const std::string& bytes) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-
 void open_console(Console& console, const ConsoleSetup& setup) {
     console = Console{};
     reset_screen(console.screen, setup.rows);
@@ -79,6 +77,7 @@ void open_console(Console& console, const ConsoleSetup& setup) {
 void open_plain_console(Console& console, int out_fd) {
     open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
+
 void open_standard_console(Console& console) {
     ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = STDIN_FILENO};
     setup.in_is_terminal = isatty(STDIN_FILENO) != 0;

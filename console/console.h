@@ -1,8 +1,12 @@
-// The console layer: an 80-column text screen with a cursor, two intensities,
-// key and line input, and the memory read-out. It is the only code that knows
-// about terminals. A screen model in memory is the truth; a renderer turns
-// what changes in the model into terminal sequences, or into a plain
-// transcript when standard output is not a capable terminal.
+// The console layer: an 80-column text screen with a cursor and two
+// intensities. It is the only code that knows about terminals. A screen
+// model in memory is the truth; the renderer chosen at open turns what
+// changes in the model into terminal sequences, or into a plain transcript
+// when standard output is not a capable terminal.
+//
+// This is the facade: opening and closing, writing, the cursor, the flush.
+// Keys are read through console/keys.h, lines through console/line_editor.h,
+// and the memory read-out is drawn through console/memory_gauge.h.
 //
 // Characters are code page 437 bytes. Rows and columns count from 1.
 #pragma once
@@ -11,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "console/keys.h"
 #include "console/memory_gauge.h"
@@ -46,7 +49,8 @@ struct Console {
 
 // Sets up `console` for the process's standard input and output: a terminal
 // renderer when stdout is a terminal of at least 80 columns, the transcript
-// otherwise. Installs the signal handling that restores the terminal.
+// otherwise. Registers the terminal's hooks with the signal policy and the
+// action of a Ctrl-C.
 void open_standard_console(Console& console);
 
 // Sets up a transcript console that writes to `out_fd` and reads nothing:

@@ -7,10 +7,10 @@
 
 namespace polyfold {
 
-// Registers the terminal hooks of the signal policy (their own modes back at
-// a terminating signal, around a stop). Then, when `is_terminal` and the
-// modes of `fd` can be read, notes them to be put back at exit too and, when
-// `quiet_between_keys`, turns the echo off between the keys read.
+// Registers the terminal hooks of the signal policy (the terminal's own modes
+// back at a terminating signal and around a stop). Then, when `is_terminal`
+// and the modes of `fd` can be read, notes them to be put back at exit too
+// and, when `quiet_between_keys`, turns the echo off between the keys read.
 void take_over_terminal(int fd, bool is_terminal, bool quiet_between_keys);
 
 // Keys one by one, without echo, while a key is read.
