@@ -1,8 +1,12 @@
-// The console layer: an 80-column text screen with a cursor, two intensities,
-// key and line input, and the memory read-out. It is the only code that knows
-// about terminals. A screen model in memory is the truth; a renderer turns
-// what changes in the model into terminal sequences, or into a plain
-// transcript when standard output is not a capable terminal.
+// The console layer: an 80-column text screen with a cursor and two
+// intensities. It is the only code that knows about terminals. A screen
+// model in memory is the truth; the renderer chosen at open turns what
+// changes in the model into terminal sequences, or into a plain transcript
+// when standard output is not a capable terminal.
+//
+// This is the facade: opening and closing, writing, the cursor, the flush.
+// Keys are read through console/keys.h, lines through console/line_editor.h,
+// and the memory read-out is drawn through console/memory_gauge.h.
 //
 // Characters are code page 437 bytes. Rows and columns count from 1.
 #pragma once
@@ -10,96 +14,48 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
+
+#include "console/keys.h"
+#include "console/memory_gauge.h"
+#include "console/screen.h"
+#include "console/terminal_renderer.h"
+#include "console/transcript_renderer.h"
 
 namespace polyfold {
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kDefaultScreenRows = 25;
-inline constexpr int kLineLimit = 126;  // characters that read_line holds at most
-
-// read_key's result when the input has ended and no key can come.
-inline constexpr int kEndOfInput = -1;
-
-// The attribute a cell was written in. Text written before the first
-// highlight_off keeps the terminal's own starting attribute.
-enum class Attr : std::uint8_t { start, normal, high };
-
-struct Cell {
-    unsigned char ch = ' ';
-    Attr attr = Attr::start;
-    bool operator==(const Cell&) const = default;
-};
-
-struct Screen {
-    int rows = kDefaultScreenRows;
-    std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+// Where the dialogue stands: the position behind its last text (not the
+// gauge's), where a runtime error report or an interrupt goes; and whether
+// what is written now is kept out of the transcript (`quiet` > 0: a gauge
+// redraw, the editing of a typed line, a move back to the dialogue).
+struct DialogueFlow {
     int col = 1;
     int row = 1;
-    bool highlight = false;  // the intensity flag
-    bool highlight_off_seen = false;
+    bool in_gauge = false;  // a gauge redraw moves the cursor, not the dialogue
+    int quiet = 0;
 };
 
-enum class Renderer {
-    model_only,  // tests: the model alone, nothing written anywhere
-    terminal,    // ANSI sequences, only what changed
-    transcript,  // plain lines for logs and pipes
-};
+using RendererState = std::variant<TerminalRenderer, TranscriptRenderer>;
 
 struct Console {
     Screen screen;
-    Renderer renderer = Renderer::model_only;
-
-    // Output: bytes wait here until flush. They go to `out_fd`, or are
-    // appended to `captured` when out_fd is -1 (tests).
-    std::string pending;
-    std::string captured;
+    RendererState renderer;  // chosen at open
+    std::string pending;     // the renderer's bytes, until flush sends them to out_fd
     int out_fd = -1;
-
-    // Terminal renderer: where the real cursor is and which intensity the
-    // terminal uses now. term_row 0 means "unknown".
-    int term_col = 1;
-    int term_row = 0;
-    Attr term_attr = Attr::start;
-
-    // Transcript renderer: the column of the next character on the current
-    // transcript line and the screen row that line belongs to.
-    int script_col = 1;
-    int script_row = 1;
-    int quiet = 0;  // > 0 while a gauge redraw or an echo is kept out of the transcript
-    bool in_gauge = false;
-    unsigned gauge_draws = 0;        // redraws since the last look at the clock
-    std::int64_t last_flush_ms = 0;  // monotonic time of the last flush
-
-    // The position behind the last text of the dialogue (not the gauge):
-    // where a runtime error report or an interrupt goes.
-    int flow_col = 1;
-    int flow_row = 1;
-
-    // Input: from `in_fd`, or from `scripted_input` when in_fd is -1 (tests).
-    int in_fd = -1;
-    bool in_is_terminal = false;
-    bool out_is_terminal = false;            // standard output, whichever renderer it has
-    int out_columns = 0;                     // the width of that terminal; 0 when unknown
-    const std::string* live_line = nullptr;  // the line being typed on a narrow terminal
-    std::string scripted_input;
-    std::size_t scripted_pos = 0;
-    std::vector<int> key_queue;  // keys decoded but not yet returned
-    std::string byte_pushback;   // bytes read ahead but not yet decoded
+    DialogueFlow flow;
+    KeyInput input;
+    GaugeThrottle gauge;
 };
 
 // Sets up `console` for the process's standard input and output: a terminal
 // renderer when stdout is a terminal of at least 80 columns, the transcript
-// otherwise. Installs the signal handling that restores the terminal.
+// otherwise. Registers the terminal's hooks with the signal policy and the
+// action of a Ctrl-C.
 void open_standard_console(Console& console);
 
 // Sets up a transcript console that writes to `out_fd` and reads nothing:
 // for text printed outside a run, such as the usage lines of --help.
 void open_plain_console(Console& console, int out_fd);
-
-// Sets up a console for tests: the given renderer, screen height and input
-// bytes; output is captured in console.captured.
-void open_test_console(Console& console, Renderer renderer, int rows, std::string input);
 
 // Restores the terminal's modes and flushes; safe to call more than once.
 void close_console(Console& console);
@@ -116,17 +72,6 @@ void highlight_off(Console& console);
 void write_line(Console& console, std::string_view text);         // the text, then a line end
 void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
 
-// One key without echo: a CP437 character, or 0 followed on the next call by
-// a PC scan code for cursor and function keys, or kEndOfInput.
-int read_key(Console& console);
-
-// One line with echo and editing (Backspace, Esc, Enter). At the end of
-// input the line ends as Enter would.
-std::string read_line(Console& console);
-
-// The memory read-out at column 19 of row 8, leaving the cursor behind it.
-void draw_memory_gauge(Console& console, std::int64_t free_kb);
-
 // Sends what is pending to the terminal or the transcript.
 void flush(Console& console);
 
@@ -137,9 +82,5 @@ void return_to_flow(Console& console);
 // Moves the cursor to the start of the line below everything the run has
 // written (for the runtime error report) and flushes.
 void move_below_output(Console& console);
-
-// Screen model queries, for tests and the renderers.
-const Cell& cell_at(const Screen& screen, int col, int row);
-std::string row_text(const Screen& screen, int row);  // trailing blanks removed
 
 }  // namespace polyfold

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "console/keys.h"
+#include "console/line_editor.h"
+
 namespace polyfold {
 
 namespace {

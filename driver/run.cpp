@@ -10,6 +10,7 @@
 #include "base/file_identity.h"
 #include "base/memory_meter.h"
 #include "console/cp437.h"
+#include "console/memory_gauge.h"
 #include "driver/command_line.h"
 #include "driver/object_table.h"
 #include "mesh/geometry.h"

@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "console/console_testing.h"
 #include "console/cp437.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/memory_gauge.h"
 
 namespace polyfold {
 namespace {
 
-Console test_console(Renderer renderer, int rows, std::string input) {
-    Console c;
-    open_test_console(c, renderer, rows, std::move(input));
-    return c;
-}
-
-Console model_console(int rows = 25, std::string input = "") {
-    return test_console(Renderer::model_only, rows, std::move(input));
-}
-
-std::string output_of(Console& c) {
-    flush(c);
-    std::string out = c.captured;
-    c.captured.clear();
-    return out;
+// A console whose screen the tests look at; what it sends is not looked at.
+TestConsole model_console(int rows = 25, std::string input = "") {
+    return TestConsole({.rows = rows, .input = std::move(input)});
 }
 
 TEST(ScreenModel, CursorMovesAsTextIsWritten) {
@@ -42,7 +34,8 @@ TEST(ScreenModel, CursorMovesAsTextIsWritten) {
         {"column 80 of the last row scrolls", 80, 25, 1, 1, 25},
     };
     for (const Case& k : cases) {
-        Console c = model_console();
+        TestConsole t = model_console();
+        Console& c = t.console;
         goto_xy(c, k.start_col, k.start_row);
         write_text(c, std::string(static_cast<std::size_t>(k.chars), 'x'));
         EXPECT_EQ(c.screen.col, k.end_col) << k.what;
@@ -51,7 +44,8 @@ TEST(ScreenModel, CursorMovesAsTextIsWritten) {
 }
 
 TEST(ScreenModel, ScrollingMovesRowsUpAndBlanksTheBottom) {
-    Console c = model_console(4);
+    TestConsole t = model_console(4);
+    Console& c = t.console;
     for (const char* text : {"one", "two", "three", "four"}) {
         write_text(c, text);
         line_end(c);
@@ -67,20 +61,23 @@ TEST(ScreenModel, ScrollingMovesRowsUpAndBlanksTheBottom) {
 TEST(ScreenModel, GotoOutsideTheScreenIsIgnored) {
     const int outside[][2] = {{0, 5}, {81, 5}, {5, 0}, {5, 26}, {-1, -1}};
     for (const auto& pos : outside) {
-        Console c = model_console();
+        TestConsole t = model_console();
+        Console& c = t.console;
         goto_xy(c, 7, 9);
         goto_xy(c, pos[0], pos[1]);
         EXPECT_EQ(c.screen.col, 7) << pos[0] << "," << pos[1];
         EXPECT_EQ(cursor_row(c), 9) << pos[0] << "," << pos[1];
     }
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     goto_xy(c, 80, 25);
     EXPECT_EQ(c.screen.col, 80);
     EXPECT_EQ(cursor_row(c), 25);
 }
 
 TEST(ScreenModel, TextKeepsTheStartingAttributeUntilTheFirstHighlightOff) {
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     write_text(c, "a");
     highlight_on(c);
     write_text(c, "b");
@@ -92,7 +89,8 @@ TEST(ScreenModel, TextKeepsTheStartingAttributeUntilTheFirstHighlightOff) {
 }
 
 TEST(ScreenModel, NumbersAreWrittenInDecimal) {
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     write_number(c, -2147483648LL);
     write_char(c, ' ');
     write_number(c, 0);
@@ -102,7 +100,8 @@ TEST(ScreenModel, NumbersAreWrittenInDecimal) {
 }
 
 TEST(MemoryGauge, ShorterNumberLeavesNoStaleCharacters) {
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     goto_xy(c, 1, 8);
     write_text(c, "Memory available: ");
     draw_memory_gauge(c, 1234);
@@ -117,7 +116,8 @@ TEST(MemoryGauge, ShorterNumberLeavesNoStaleCharacters) {
 }
 
 TEST(MemoryGauge, DrawsOnRowEightAfterScrolling) {
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     for (int i = 1; i <= 40; ++i) {
         write_number(c, i);
         line_end(c);
@@ -128,7 +128,8 @@ TEST(MemoryGauge, DrawsOnRowEightAfterScrolling) {
 }
 
 TEST(MemoryGauge, ErrorAfterTheGaugeGoesBelowTheOpenProgressLine) {
-    Console c = model_console();
+    TestConsole t = model_console();
+    Console& c = t.console;
     goto_xy(c, 1, 12);
     write_text(c, "Reading vertices and faces...");
     draw_memory_gauge(c, 77);
@@ -142,67 +143,72 @@ TEST(MemoryGauge, ErrorAfterTheGaugeGoesBelowTheOpenProgressLine) {
 
 // --- the terminal renderer -------------------------------------------------
 
-Console terminal_console(int rows = 25) {
-    return test_console(Renderer::terminal, rows, "");
+TestConsole terminal_console(int rows = 25) {
+    return TestConsole({.renderer = RendererKind::terminal, .rows = rows});
 }
 
 TEST(TerminalRenderer, NoSequenceBeforeTheFirstHighlight) {
-    Console c = terminal_console();
+    TestConsole t = terminal_console();
+    Console& c = t.console;
     clear_screen(c);
     write_text(c, "Title");
     line_end(c);
     write_text(c, "by ");
     // The blank behind "by" changes no cell: only the cursor is placed.
-    EXPECT_EQ(output_of(c), "\x1b[H\x1b[2JTitle\r\nby\x1b[2;4H");
+    EXPECT_EQ(take_output(t), "\x1b[H\x1b[2JTitle\r\nby\x1b[2;4H");
     highlight_on(c);
     write_text(c, "Name");
     highlight_off(c);
     write_text(c, "!");
-    EXPECT_EQ(output_of(c), "\x1b[1mName\x1b[22m!");
+    EXPECT_EQ(take_output(t), "\x1b[1mName\x1b[22m!");
 }
 
 TEST(TerminalRenderer, UnchangedCellsCostNoBytes) {
-    Console c = terminal_console();
+    TestConsole t = terminal_console();
+    Console& c = t.console;
     clear_screen(c);
     draw_memory_gauge(c, 1234);
-    EXPECT_NE(output_of(c), "");
+    EXPECT_NE(take_output(t), "");
     draw_memory_gauge(c, 1234);
-    EXPECT_EQ(output_of(c), "");
+    EXPECT_EQ(take_output(t), "");
     draw_memory_gauge(c, 1230);
     // Only the changed digit is sent, after a move to its cell.
-    EXPECT_EQ(output_of(c), "\x1b[8;22H\x1b[1m0\x1b[8;33H");
+    EXPECT_EQ(take_output(t), "\x1b[8;22H\x1b[1m0\x1b[8;33H");
 }
 
 TEST(TerminalRenderer, FollowsTheImmediateWrapAtColumn80) {
-    Console c = terminal_console();
+    TestConsole t = terminal_console();
+    Console& c = t.console;
     clear_screen(c);
     write_text(c, std::string(80, '-'));
     line_end(c);
     write_text(c, "x");
-    const std::string out = output_of(c);
+    const std::string out = take_output(t);
     // The real terminal defers its wrap; the renderer positions explicitly,
     // so the empty row stays empty and "x" lands on row 3.
     EXPECT_EQ(out, "\x1b[H\x1b[2J" + std::string(80, '-') + "\x1b[3;1Hx");
 }
 
 TEST(TerminalRenderer, ScrollsTheRealTerminalWithTheModel) {
-    Console c = terminal_console(3);
+    TestConsole t = terminal_console(3);
+    Console& c = t.console;
     clear_screen(c);
     for (const char* text : {"a", "b", "c"}) {
         write_text(c, text);
         line_end(c);
     }
-    EXPECT_EQ(output_of(c), "\x1b[H\x1b[2Ja\r\nb\r\nc\r\n");
+    EXPECT_EQ(take_output(t), "\x1b[H\x1b[2Ja\r\nb\r\nc\r\n");
     EXPECT_EQ(row_text(c.screen, 1), "b");
 }
 
 TEST(TerminalRenderer, BytesFromFilesShowAsGlyphsNeverAsControls) {
-    Console c = terminal_console();
+    TestConsole t = terminal_console();
+    Console& c = t.console;
     clear_screen(c);
-    output_of(c);
+    take_output(t);
     const std::string name = std::string("a\x1b[2Jb\x07\x0d") + "\xfe";
     write_text(c, name);
-    const std::string out = output_of(c);
+    const std::string out = take_output(t);
     EXPECT_EQ(out, "a\xe2\x86\x90[2Jb\xe2\x80\xa2\xe2\x99\xaa\xe2\x96\xa0");  // ← • ♪ ■
     for (const char ch : out) {
         const auto u = static_cast<unsigned char>(ch);
@@ -265,12 +271,13 @@ TEST(VisibleText, ControlsShowAsGlyphsAndUtf8AsWritten) {
 
 // --- the transcript renderer -----------------------------------------------
 
-Console transcript_console(std::string input = "") {
-    return test_console(Renderer::transcript, 25, std::move(input));
+TestConsole transcript_console(std::string input = "") {
+    return TestConsole({.renderer = RendererKind::transcript, .input = std::move(input)});
 }
 
 TEST(TranscriptRenderer, PlainLinesWithoutGaugeOrHighlight) {
-    Console c = transcript_console();
+    TestConsole t = transcript_console();
+    Console& c = t.console;
     clear_screen(c);
     write_text(c, "Memory available: ");
     highlight_on(c);
@@ -290,14 +297,15 @@ TEST(TranscriptRenderer, PlainLinesWithoutGaugeOrHighlight) {
     line_end(c);
     write_text(c, std::string(81, '#'));  // a wrap at column 80 is a line end
     line_end(c);
-    EXPECT_EQ(output_of(c),
+    EXPECT_EQ(take_output(t),
               "Memory available: 5000 KBytes\nReading...    done\n"
               "Creating file long-name.qmx... done\n" +
                   std::string(80, '#') + "\n#\n");
 }
 
 TEST(TranscriptRenderer, LineEndBackFromTheGaugeAddsNoEmptyLine) {
-    Console c = transcript_console();
+    TestConsole t = transcript_console();
+    Console& c = t.console;
     goto_xy(c, 1, 8);
     write_text(c, "Memory available: 1 KBytes");
     line_end(c);
@@ -305,14 +313,15 @@ TEST(TranscriptRenderer, LineEndBackFromTheGaugeAddsNoEmptyLine) {
     line_end(c);              // back to row 9, where the transcript already is
     write_text(c, "table");
     line_end(c);
-    EXPECT_EQ(output_of(c), "Memory available: 1 KBytes\ntable\n");
+    EXPECT_EQ(take_output(t), "Memory available: 1 KBytes\ntable\n");
 }
 
 TEST(TranscriptRenderer, TypedLineIsEchoedOnceWithoutItsEditing) {
-    Console c = transcript_console("Bpx\x7f\x7fox01\r");
+    TestConsole t = transcript_console("Bpx\x7f\x7fox01\r");
+    Console& c = t.console;
     write_text(c, "Name: ");
     EXPECT_EQ(read_line(c), "Box01");
-    EXPECT_EQ(output_of(c), "Name: Box01\n");
+    EXPECT_EQ(take_output(t), "Name: Box01\n");
     EXPECT_EQ(row_text(c.screen, 1), "Name: Box01");
 }
 
@@ -351,20 +360,23 @@ TEST(TranscriptRenderer, LineTypedAtATerminal) {
          "Name: " + a(74) + "\n" + a(73) + "\n"},
     };
     for (const Case& k : cases) {
-        Console c = transcript_console(k.keys);
-        c.in_is_terminal = true;
-        c.out_is_terminal = k.out_is_terminal;
-        c.out_columns = 60;
+        TestConsole t({.renderer = RendererKind::transcript,
+                       .input = k.keys,
+                       .in_is_terminal = true,
+                       .out_is_terminal = k.out_is_terminal,
+                       .out_columns = 60});
+        Console& c = t.console;
         write_text(c, "Name: ");
         EXPECT_EQ(read_line(c), k.line) << k.what;
-        EXPECT_EQ(output_of(c), k.output) << k.what;
+        EXPECT_EQ(take_output(t), k.output) << k.what;
     }
 }
 
 // --- keys and lines --------------------------------------------------------
 
 std::vector<int> keys_of(const std::string& input) {
-    Console c = model_console(25, input);
+    TestConsole t = model_console(25, input);
+    Console& c = t.console;
     std::vector<int> keys;
     for (int key = read_key(c); key != kEndOfInput; key = read_key(c)) {
         keys.push_back(key);
@@ -439,7 +451,8 @@ TEST(ReadLine, EditingRules) {
          std::string(125, 'a') + "b", ""},
     };
     for (const Case& k : cases) {
-        Console c = model_console(25, k.input);
+        TestConsole t = model_console(25, k.input);
+        Console& c = t.console;
         EXPECT_EQ(read_line(c), k.line) << k.what;
         if (!k.shown.empty()) {
             EXPECT_EQ(row_text(c.screen, 1), k.shown) << k.what;
@@ -451,7 +464,8 @@ TEST(ReadLine, EditingRules) {
 TEST(ReadLine, LongLineIsShownOverTwoRowsAndRubbedOutAcrossThem) {
     // 39 prompt characters and 126 kept ones reach column 5 of row 3; six
     // Backspaces take the cursor back across the start of row 3.
-    Console c = model_console(25, std::string(130, 'a') + std::string(6, '\x7f') + "\r");
+    TestConsole t = model_console(25, std::string(130, 'a') + std::string(6, '\x7f') + "\r");
+    Console& c = t.console;
     write_text(c, "Enter object name you want to convert: ");
     EXPECT_EQ(read_line(c), std::string(120, 'a'));
     EXPECT_EQ(row_text(c.screen, 1).size(), 80u);

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "console/console_testing.h"
+
 namespace polyfold {
 namespace {
 
 struct Scene {
     ObjectDirectory dir;
-    Console console;
-    explicit Scene(std::string input = "") {
-        open_test_console(console, Renderer::model_only, 25, std::move(input));
+    TestConsole test;
+    Console& console = test.console;
+    explicit Scene(std::string input = "") : test({.input = std::move(input)}) {
         goto_xy(console, 19, 8);  // where the last gauge redraw leaves the cursor
     }
     ~Scene() { release_all(dir); }

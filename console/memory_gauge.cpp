@@ -1,0 +1,47 @@
+#include "console/memory_gauge.h"
+
+#include <ctime>
+
+#include "base/interrupt.h"
+#include "console/console.h"
+
+namespace polyfold {
+
+namespace {
+
+constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
+
+std::int64_t monotonic_ms() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void draw_memory_gauge(Console& c, std::int64_t free_kb) {
+    poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
+    ++c.flow.quiet;
+    c.flow.in_gauge = true;
+    goto_xy(c, kGaugeColumn, kGaugeRow);
+    highlight_on(c);
+    write_number(c, free_kb);
+    highlight_off(c);
+    write_text(c, " KBytes   ");
+    c.flow.in_gauge = false;
+    --c.flow.quiet;
+    // Long phases redraw the gauge many thousand times without waiting for a
+    // key; sending the screen now and then keeps the read-out live.
+    if (c.gauge.live && ++c.gauge.draws >= 256) {
+        c.gauge.draws = 0;
+        if (monotonic_ms() - c.gauge.last_flush_ms >= kLiveFlushMs) {
+            flush(c);
+        }
+    }
+}
+
+void note_flush(GaugeThrottle& throttle) {
+    throttle.last_flush_ms = monotonic_ms();
+}
+
+}  // namespace polyfold

@@ -1,0 +1,61 @@
+// The screen model: an 80-column grid of cells with a cursor and the
+// intensity flag, as the program sees its screen. It is the truth the
+// renderers follow; it does no I/O. Rows and columns count from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace polyfold {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kDefaultScreenRows = 25;
+
+// The attribute a cell was written in. Text written before the first
+// highlight_off keeps the terminal's own starting attribute.
+enum class Attr : std::uint8_t { start, normal, high };
+
+struct Cell {
+    unsigned char ch = ' ';  // a CP437 byte
+    Attr attr = Attr::start;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+    int rows = kDefaultScreenRows;
+    std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+    int col = 1;
+    int row = 1;
+    bool highlight = false;  // the intensity flag
+    bool highlight_off_seen = false;
+};
+
+// A blank screen of `rows` rows in the starting attribute, the cursor at
+// the top left.
+void reset_screen(Screen& screen, int rows);
+
+// The attribute that text written now gets.
+Attr current_attr(const Screen& screen);
+
+const Cell& cell_at(const Screen& screen, int col, int row);
+Cell& cell_at(Screen& screen, int col, int row);
+std::string row_text(const Screen& screen, int row);  // trailing blanks removed
+
+// The cursor to (col, row); a position outside the screen leaves it where
+// it is and returns false.
+bool move_cursor(Screen& screen, int col, int row);
+
+// Every cell blank in the current attribute; the cursor to the top left.
+void clear_cells(Screen& screen);
+
+// The cursor to column 1 of the next row. On the last row the rows move up
+// by one and the new bottom row is blank in the current attribute; returns
+// true when they did.
+bool next_row(Screen& screen);
+
+// The cursor past a character written at it: the next column, or from
+// column 80 the next row. Returns true when the screen scrolled.
+bool advance_cursor(Screen& screen);
+
+}  // namespace polyfold

@@ -1,0 +1,105 @@
+#include "console/terminal_renderer.h"
+
+#include "console/cp437.h"
+
+namespace polyfold {
+
+namespace {
+
+void move_to(TerminalRenderer& r, std::string& out, int col, int row) {
+    if (r.row == row && r.col == col) {
+        return;
+    }
+    if (r.row == row && col == 1) {
+        out += '\r';
+    } else if (r.row != 0 && row == r.row + 1 && col == 1) {
+        out += "\r\n";
+    } else {
+        out += "\x1b[";
+        out += std::to_string(row);
+        out += ';';
+        out += std::to_string(col);
+        out += 'H';
+    }
+    r.col = col;
+    r.row = row;
+}
+
+void set_attr(TerminalRenderer& r, std::string& out, Attr attr) {
+    if (r.attr == attr) {
+        return;
+    }
+    switch (attr) {
+        case Attr::high:
+            out += "\x1b[1m";
+            break;
+        case Attr::normal:
+            out += "\x1b[22m";
+            break;
+        case Attr::start:
+            out += "\x1b[0m";
+            break;
+    }
+    r.attr = attr;
+}
+
+void draw_cell(TerminalRenderer& r, std::string& out, int col, int row, const Cell& cell) {
+    move_to(r, out, col, row);
+    set_attr(r, out, cell.attr);
+    append_glyph_utf8(out, cell.ch);
+    r.col = col + 1;  // 81: the terminal's wrap is pending
+}
+
+// Redraws the whole terminal from the model.
+void repaint(TerminalRenderer& r, std::string& out, const Screen& s) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    r.attr = Attr::start;
+    r.col = 1;
+    r.row = 1;
+    for (int row = 1; row <= s.rows; ++row) {
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            const Cell& cell = cell_at(s, col, row);
+            if (cell.ch != ' ' || cell.attr == Attr::high) {
+                draw_cell(r, out, col, row, cell);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void render_clear(TerminalRenderer& r, std::string& out) {
+    out += "\x1b[H\x1b[2J";
+    r.col = 1;
+    r.row = 1;
+}
+
+void render_cell(TerminalRenderer& r, std::string& out, int col, int row, const Cell& before,
+                 const Cell& after, bool) {
+    if (before != after) {
+        draw_cell(r, out, col, row, after);
+    }
+}
+
+void render_scroll(TerminalRenderer& r, std::string& out, int rows) {
+    move_to(r, out, 1, rows);
+    out += '\n';
+    r.col = 1;
+}
+
+void render_flush(TerminalRenderer& r, std::string& out, const Screen& screen, bool resumed) {
+    if (resumed) {
+        // Draw the model afresh instead of the changes.
+        out.clear();
+        repaint(r, out, screen);
+    }
+    if (!out.empty()) {
+        move_to(r, out, screen.col, screen.row);
+    }
+}
+
+void render_below_output(TerminalRenderer& r, std::string& out, const Screen& screen) {
+    move_to(r, out, screen.col, screen.row);
+}
+
+}  // namespace polyfold
