@@ -8,12 +8,12 @@
 
 #include "asc/directory_scan.h"
 #include "base/run_error.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
     std::string text;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 // Every line of `bytes` up to the end of the text, with the offset at which
 // each one starts.

@@ -4,9 +4,7 @@
 // well-formed mesh file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -20,9 +18,12 @@
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
+
+using support::TempDir;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,24 +84,11 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
     return outcome;
 }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/polyfold-damaged-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() {
-        std::remove((path + "/scene.asc").c_str());
-        std::remove((path + "/out.qmx").c_str());
-        ::rmdir(path.c_str());
-    }
-};
-
 TEST(DamagedScene, SampleSceneConvertsEveryObject) {
     TempDir dir;
     const std::string scene = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
     ASSERT_FALSE(scene.empty());
-    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    const Outcome outcome = convert_every_object(dir.path(), scene, 1);
     EXPECT_EQ(outcome.entries, 3);
     EXPECT_EQ(outcome.files_written, 3);
 }
@@ -141,7 +129,7 @@ TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
             }
         }
         const std::int16_t scale = round % 7 == 0 ? -1 : 1;
-        written += convert_every_object(dir.path, scene, scale).files_written;
+        written += convert_every_object(dir.path(), scene, scale).files_written;
         if (HasFailure()) {
             FAIL() << "round " << round;
         }
@@ -162,7 +150,7 @@ TEST(DamagedScene, ExtremeNumbersStayDefined) {
         "Face list:\r\n"
         "Face 0: A:0 B:1 C:2\r\n"
         "Face 1: A:2147483647 B:1 C:0\r\n";
-    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    const Outcome outcome = convert_every_object(dir.path(), scene, 1);
     EXPECT_EQ(outcome.entries, 1);
     EXPECT_EQ(outcome.files_written, 0);  // face 1 names no vertex
 }

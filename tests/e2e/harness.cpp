@@ -8,12 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,52 +31,8 @@ std::string sample_scene_path() {
 
 // ---------------------------------------------------------------------------
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "polyfold-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-    }
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file(name));
-    }
-}
-
-void ScratchDir::copy_sample(const std::string& name) const {
-    fs::copy_file(sample_scene_path(), file(name), fs::copy_options::overwrite_existing);
-}
-
-std::optional<std::string> ScratchDir::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool ScratchDir::exists(const std::string& name) const {
-    return fs::exists(file(name));
-}
-
-std::vector<std::string> ScratchDir::names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+void copy_sample(const TempDir& dir, const std::string& name) {
+    fs::copy_file(sample_scene_path(), dir.file(name), fs::copy_options::overwrite_existing);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,7 +324,7 @@ bool TerminalRun::tmux_available() {
     return r.status == 0;
 }
 
-TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+TerminalRun::TerminalRun(const TempDir& dir, const std::vector<std::string>& args,
                          const PaneOptions& pane)
     : dir_(dir), socket_(unique_socket_name()) {
     // No status line, so the pane has all 25 rows.

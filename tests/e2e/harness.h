@@ -1,6 +1,6 @@
 // Runs the real polyfold binary for end-to-end tests: as a child process with
 // piped standard streams (the transcript), or inside a tmux pane of 80x25
-// (the terminal). Every test gets its own scratch folder and tmux server.
+// (the terminal). Every test gets its own temporary folder and tmux server.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace polyfold::e2e {
+
+using support::TempDir;
 
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
 
@@ -22,25 +26,8 @@ std::string polyfold_binary();
 std::string shell_quote(const std::string& text);
 std::string sample_scene_path();  // examples/scene.asc of the repository
 
-// A fresh folder for one test, removed with its contents at the end.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    void copy_sample(const std::string& name = "scene.asc") const;
-    std::optional<std::string> read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    std::vector<std::string> names() const;  // the folder's entries, sorted
-
-  private:
-    std::string path_;
-};
+// The shipped sample scene copied into `dir` as `name`.
+void copy_sample(const TempDir& dir, const std::string& name = "scene.asc");
 
 struct ProcessResult {
     std::string out;
@@ -103,7 +90,7 @@ class TerminalRun {
   public:
     static bool tmux_available();
 
-    TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+    TerminalRun(const TempDir& dir, const std::vector<std::string>& args,
                 const PaneOptions& pane = {});
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
@@ -136,7 +123,7 @@ class TerminalRun {
   private:
     std::string tmux(const std::vector<std::string>& args, bool* ok = nullptr);
 
-    const ScratchDir& dir_;
+    const TempDir& dir_;
     std::string socket_;
     std::string socket_path_;
     std::string pane_tty_;

@@ -55,7 +55,7 @@ TEST(E2EObjectFailure, EndsWithOneErrorLineAndNoFile) {
                  "ERROR: File t.qmx is the input file itself; it is left as it is!\n"},
     };
     for (const FailureCase& c : cases) {
-        ScratchDir dir;
+        TempDir dir;
         dir.write(c.file, c.scene);
         const ProcessResult r = run_polyfold({c.file}, dir.path(), "T\nN");
         ASSERT_FALSE(r.timed_out) << c.what;

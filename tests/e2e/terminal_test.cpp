@@ -106,7 +106,7 @@ TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
                                                          {"scene.asc", "1", "2", "3", "4", "5"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());
-        ScratchDir dir;
+        TempDir dir;
         TerminalRun run(dir, args);
         ASSERT_TRUE(run.started());
         expect_exit(run, 1);
@@ -129,7 +129,7 @@ TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
 
 TEST(E2ETerminal, MissingFileNameIsHighlighted) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     TerminalRun run(dir, {"nofile.asc"});
     ASSERT_TRUE(run.started());
     expect_exit(run, 1);
@@ -150,7 +150,7 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
     REQUIRE_TMUX();
     {
         SCOPED_TRACE("missing file");
-        ScratchDir dir;
+        TempDir dir;
         TerminalRun run(dir, {kName64});
         ASSERT_TRUE(run.started());
         expect_exit(run, 1);
@@ -163,7 +163,7 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
     }
     {
         SCOPED_TRACE("file without a Tri-mesh object");
-        ScratchDir dir;
+        TempDir dir;
         dir.write(kName64, "Named object: \"Omni01\"\nDirect light\n");
         TerminalRun run(dir, {kName64});
         ASSERT_TRUE(run.started());
@@ -184,8 +184,8 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
 // row 9; the table then begins on the row below the gauge.
 TEST(E2ETerminal, GaugeStaysOnRow8WithNameOf64Characters) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample(kName64);
+    TempDir dir;
+    copy_sample(dir, kName64);
     TerminalRun run(dir, {kName64});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -220,8 +220,8 @@ class TerminalSampleRun : public ::testing::TestWithParam<SampleRunCase> {};
 TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     REQUIRE_TMUX();
     const SampleRunCase& c = GetParam();
-    ScratchDir dir;
-    dir.copy_sample(c.file);
+    TempDir dir;
+    copy_sample(dir, c.file);
     TerminalRun run(dir, {c.file});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, TerminalSampleRun,
 // n, shown as N; the error line follows one empty row below.
 TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -328,8 +328,8 @@ TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
 // status 255, the terminal's modes back.
 TEST(E2ETerminal, InterruptAtNamePrompt) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -364,7 +364,7 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
         }
         scene += "Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n\n";
     }
-    ScratchDir dir;
+    TempDir dir;
     dir.write("many.asc", scene);
     TerminalRun run(dir, {"many.asc"});
     ASSERT_TRUE(run.started());
@@ -423,10 +423,10 @@ namespace {
 // A tmux pane of its own that runs an interactive bash with job control,
 // for Ctrl-Z and "fg".
 struct ShellPane {
-    const ScratchDir& dir;
+    const TempDir& dir;
     std::string socket = "polyfold-e2e-shell-" + std::to_string(::getpid());
 
-    ShellPane(const ScratchDir& scratch, int columns) : dir(scratch) {
+    ShellPane(const TempDir& scratch, int columns) : dir(scratch) {
         dir.write(".tmux.conf", "set -g status off\n");
         started = tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x",
                         std::to_string(columns), "-y", "25", "-c", dir.path(),
@@ -492,8 +492,8 @@ struct ShellPane {
 // it was.
 TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     ShellPane pane(dir, 80);
     ASSERT_TRUE(pane.started);
     pane.start_polyfold();
@@ -529,8 +529,8 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
 // a row of its own, and its editing goes on there.
 TEST(E2ETerminal, SuspendAndResumeOnANarrowTerminal) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     ShellPane pane(dir, 60);
     ASSERT_TRUE(pane.started);
     pane.start_polyfold();
@@ -565,8 +565,8 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     signals.push_back(SIGSEGV);  // the sanitizer keeps the fault signals for its reports
 #endif
     for (const int sig : signals) {
-        ScratchDir dir;
-        dir.copy_sample();
+        TempDir dir;
+        copy_sample(dir);
         TerminalRun run(dir, {"scene.asc"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -585,8 +585,8 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
 // stays ignored: the dialogue goes on and the mesh is written.
 TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.shell_setup = "trap '' HUP; ";
     TerminalRun run(dir, {"scene.asc"}, pane);
@@ -606,7 +606,7 @@ TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
 // writes yet: the wait ends with "^C" and status 255.
 TEST(E2ETerminal, InterruptWhileWaitingForAPipeToOpen) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("wait.asc").c_str(), 0600), 0);
     TerminalRun run(dir, {"wait.asc"});
     ASSERT_TRUE(run.started());
@@ -621,8 +621,8 @@ TEST(E2ETerminal, InterruptWhileWaitingForAPipeToOpen) {
 // device): the report on standard error starts on the row below that line.
 TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     ASSERT_EQ(::symlink("/dev/full", dir.file("scene.qmx").c_str()), 0);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
@@ -650,7 +650,7 @@ namespace {
 // was, and the terminal's modes come back.
 TEST(E2ETerminal, InterruptWhileScanning) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     const std::string fifo = dir.file("slow.asc");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::atomic<bool> done{false};
@@ -697,7 +697,7 @@ namespace {
 // progress line.
 TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     dir.write("cut.asc",
               "Named object: \"Cut\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
               "Vertex 0: X: 1 Y: 2 Z: 3\r\nVertex 1: X: 4 Y: 5 Z: 6\r\n");
@@ -724,8 +724,8 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
 // take back what they remove, and the line holds what is left.
 TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.columns = 60;
     TerminalRun run(dir, {"scene.asc"}, pane);
@@ -763,8 +763,8 @@ TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
 // holds the name as the editing rules leave it (Esc clears what came before).
 TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.output_file = "out.txt";
     TerminalRun run(dir, {"scene.asc"}, pane);

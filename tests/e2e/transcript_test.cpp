@@ -335,12 +335,12 @@ class TranscriptRun : public ::testing::TestWithParam<TranscriptCase> {};
 
 TEST_P(TranscriptRun, ShowsExactTextAndStatus) {
     const TranscriptCase& c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     switch (c.fixture) {
         case Fixture::none:
             break;
         case Fixture::sample:
-            dir.copy_sample(c.file_name);
+            copy_sample(dir, c.file_name);
             break;
         case Fixture::no_mesh:
             dir.write(c.file_name, kNoMeshScene);
@@ -370,8 +370,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, TranscriptRun, ::testing::ValuesIn(transcript_case
 TEST(E2ETranscript, SampleRunWritesBox01File) {
     for (const char* input : {"Box01\ny", "Box01\nn"}) {
         SCOPED_TRACE(input);
-        ScratchDir dir;
-        dir.copy_sample();
+        TempDir dir;
+        copy_sample(dir);
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), input);
         ASSERT_EQ(r.status, 0);
         const auto bytes = dir.read("scene.qmx");
@@ -389,7 +389,7 @@ TEST(E2ETranscript, SampleRunWritesBox01File) {
 }
 
 TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
-    ScratchDir dir;
+    TempDir dir;
     const ProcessResult r = run_polyfold({"--help"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -402,7 +402,7 @@ TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
 }
 
 TEST(E2ETranscript, VersionPrintsOneLine) {
-    ScratchDir dir;
+    TempDir dir;
     const ProcessResult r = run_polyfold({"--version"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -425,7 +425,7 @@ TEST(E2ETranscript, DirectoryAsInputIsRuntimeError21) {
         {"x\x1b[2J\ny.asc", "x\xe2\x86\x90[2J\xe2\x97\x99y.asc"},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
+        TempDir dir;
         std::filesystem::create_directory(dir.file(c.name));
         const ProcessResult r = run_polyfold({c.name}, dir.path(), "");
         ASSERT_FALSE(r.timed_out);
@@ -444,7 +444,7 @@ TEST(E2ETranscript, OutOfMemoryIsRuntimeError203) {
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     constexpr std::uint64_t kLimit = std::uint64_t{64} << 20;
-    ScratchDir dir;
+    TempDir dir;
     std::string scene = "Named object: \"Big\"\nTri-mesh, Vertices: 1 Faces: 1\nVertex list:\n";
     const std::string vertex = "X: 1 Y: 2 Z: 3\n";  // no end marker: the reading goes on
     scene.reserve(scene.size() + vertex.size() * 2'500'000);

@@ -34,7 +34,7 @@ std::string big_scene(int vertices) {
 // A file-size limit makes the write fail as a full disk would: the report
 // with status 101, not a kill by SIGXFSZ that would leave half a file.
 TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("scene.asc", big_scene(300));  // a mesh of 24 + 300 * 24 + 24 bytes
     dir.write("scene.qmx", "older mesh");
     ProcessOptions options;
@@ -54,7 +54,7 @@ TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
 // the temporary file goes with it. The run is held (SIGSTOP) the moment the
 // temporary file appears, so the signal surely lands inside the write.
 TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("scene.asc", big_scene(400'000));
     dir.write("answers", "Big\nN");
     const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -114,7 +114,7 @@ TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
 // A mesh file that is a pipe whose reader goes away: the write fails with
 // EPIPE and that is the report, not a kill by SIGPIPE without a word.
 TEST(E2EWriteFailure, PipeWithoutReaderIsRuntimeError32) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("scene.asc", big_scene(5000));  // far more than a pipe holds
     ASSERT_EQ(mkfifo(dir.file("scene.qmx").c_str(), 0600), 0);
     // The reader takes a few bytes and goes; it never waits longer than a run may take.
