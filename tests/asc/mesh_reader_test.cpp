@@ -8,25 +8,15 @@
 
 #include "asc/directory_scan.h"
 #include "base/run_error.h"
+#include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
+using support::join;
 using support::TempDir;
-
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + end;
-    }
-    return text;
-}
-
-std::string tri_mesh_line(int vertices, int faces) {
-    return "Tri-mesh, Vertices: " + std::to_string(vertices) +
-           "     Faces: " + std::to_string(faces);
-}
+using support::tri_mesh_line;
 
 int open_descriptors() {
     int n = 0;
@@ -88,7 +78,7 @@ struct MeshCase {
 };
 
 // One vertex line between a one-vertex, one-face object's lists.
-MeshCase vertex_line(std::string label, std::string line, std::int16_t scale,
+MeshCase vertex_case(std::string label, std::string line, std::int16_t scale,
                      std::vector<Vec3> expected) {
     return {std::move(label),
             {"Vertex list:", std::move(line), "Vertex 0: (end)", "Face list:", "Face 0: (end)"},
@@ -100,7 +90,7 @@ MeshCase vertex_line(std::string label, std::string line, std::int16_t scale,
 }
 
 // One face line behind a one-vertex list.
-MeshCase face_line(std::string label, std::string line, std::vector<Vec3> expected,
+MeshCase face_case(std::string label, std::string line, std::vector<Vec3> expected,
                    std::int16_t scale = 1) {
     return {std::move(label),
             {"Vertex list:", "Vertex 0: X: 2 Y: 4 Z: 6", "Face list:", std::move(line),
@@ -117,53 +107,53 @@ const std::string kExample = "Vertex 3: X: -12.75 Y: 4.5 Z: 100.0";
 TEST(MeshReader, ReadsVertexAndFaceLines) {
     const std::string blanks250(250, ' ');
     const std::vector<MeshCase> cases = {
-        vertex_line("the Part's example, scale 1", kExample, 1, {{-12, 4, 100}}),
-        vertex_line("scale 2", kExample, 2, {{-6, 2, 50}}),
-        vertex_line("scale 3", kExample, 3, {{-4, 1, 33}}),
-        vertex_line("scale -1", kExample, -1, {{12, -4, -100}}),
-        vertex_line("-0.5 gives 0", "Vertex 9: X: -0.5 Y: 0.9 Z: -0.999", 1, {{0, 0, 0}}),
-        vertex_line("an exponent is ignored", "Vertex 9: X: 1.5e+002 Y: 2.5E+001 Z: -1.0e-003", 1,
+        vertex_case("the Part's example, scale 1", kExample, 1, {{-12, 4, 100}}),
+        vertex_case("scale 2", kExample, 2, {{-6, 2, 50}}),
+        vertex_case("scale 3", kExample, 3, {{-4, 1, 33}}),
+        vertex_case("scale -1", kExample, -1, {{12, -4, -100}}),
+        vertex_case("-0.5 gives 0", "Vertex 9: X: -0.5 Y: 0.9 Z: -0.999", 1, {{0, 0, 0}}),
+        vertex_case("an exponent is ignored", "Vertex 9: X: 1.5e+002 Y: 2.5E+001 Z: -1.0e-003", 1,
                     {{1, 2, -1}}),
-        vertex_line("a plus sign gives 0", "Vertex 9: X: +5.0 Y: 5.0 Z: -5.0", 1, {{0, 5, -5}}),
-        vertex_line("no blank after the colon", "Vertex 9: X:-12.5 Y:4.5 Z:100.0", 1,
+        vertex_case("a plus sign gives 0", "Vertex 9: X: +5.0 Y: 5.0 Z: -5.0", 1, {{0, 5, -5}}),
+        vertex_case("no blank after the colon", "Vertex 9: X:-12.5 Y:4.5 Z:100.0", 1,
                     {{-12, 4, 100}}),
-        vertex_line("zero written with decimals", "Vertex 9: X:0.000000 Y:-0.000001 Z:7.9", 1,
+        vertex_case("zero written with decimals", "Vertex 9: X:0.000000 Y:-0.000001 Z:7.9", 1,
                     {{0, 0, 7}}),
-        vertex_line("two blanks keep the value", "Vertex 9: X:  -12.75 Y:  4.5 Z:  100.0", 1,
+        vertex_case("two blanks keep the value", "Vertex 9: X:  -12.75 Y:  4.5 Z:  100.0", 1,
                     {{-12, 4, 100}}),
-        vertex_line("tabs behind the colons", "Vertex 9:\tX:\t-12.75\tY:\t4.5\tZ: \t100.0", 1,
+        vertex_case("tabs behind the colons", "Vertex 9:\tX:\t-12.75\tY:\t4.5\tZ: \t100.0", 1,
                     {{-12, 4, 100}}),
-        vertex_line("a blank between sign and digits", "Vertex 9: X: - 5 Y: --5 Z: -", 1,
+        vertex_case("a blank between sign and digits", "Vertex 9: X: - 5 Y: --5 Z: -", 1,
                     {{0, 0, 0}}),
-        vertex_line("values beyond 32 bits read as 0",
+        vertex_case("values beyond 32 bits read as 0",
                     "Vertex 9: X: 2147483648 Y: 2147483647.9 Z: -2147483647", 1,
                     {{0, 2147483647, -2147483647}}),
-        vertex_line("scale -1 on the widest values", "Vertex 9: X: 2147483647 Y: -2147483647 Z: 0",
+        vertex_case("scale -1 on the widest values", "Vertex 9: X: 2147483647 Y: -2147483647 Z: 0",
                     -1, {{-2147483647, 2147483647, 0}}),
-        vertex_line("lower-case pairs are no vertex line", "Vertex 9: x: 1 y: 2 z: 3", 1, {}),
-        vertex_line("a missing pair is no vertex line", "Vertex 9: X: 1 Y: 2", 1, {}),
-        vertex_line("Y: is searched behind the x value", "Vertex 9: Y: 9 X: 5 Y: 6 Z: 7", 1,
+        vertex_case("lower-case pairs are no vertex line", "Vertex 9: x: 1 y: 2 z: 3", 1, {}),
+        vertex_case("a missing pair is no vertex line", "Vertex 9: X: 1 Y: 2", 1, {}),
+        vertex_case("Y: is searched behind the x value", "Vertex 9: Y: 9 X: 5 Y: 6 Z: 7", 1,
                     {{5, 6, 7}}),
-        vertex_line("no Y: behind the x value gives 0", "Vertex 9: Y: 2 X: 1 Z: 3", 1, {{1, 0, 3}}),
-        vertex_line("pairs in reverse order", "Vertex 9: Z: 3 Y: 2 X: 1", 1, {{1, 0, 0}}),
-        vertex_line("pairs without blanks between them", "X:1Y:-2Z:3", 1, {{1, -2, 3}}),
-        vertex_line("a Z: that ends at character 255 is read",
+        vertex_case("no Y: behind the x value gives 0", "Vertex 9: Y: 2 X: 1 Z: 3", 1, {{1, 0, 3}}),
+        vertex_case("pairs in reverse order", "Vertex 9: Z: 3 Y: 2 X: 1", 1, {{1, 0, 0}}),
+        vertex_case("pairs without blanks between them", "X:1Y:-2Z:3", 1, {{1, -2, 3}}),
+        vertex_case("a Z: that ends at character 255 is read",
                     "X: 1 Y: 2" + std::string(242, ' ') + "Z: 3", 1, {{1, 2, 3}}),
-        vertex_line("a Z: behind character 255 is cut away", "X: 1 Y: 2" + blanks250 + "Z: 3", 1,
+        vertex_case("a Z: behind character 255 is cut away", "X: 1 Y: 2" + blanks250 + "Z: 3", 1,
                     {}),
 
-        face_line("AB:, BC: and CA: are never used", "Face 5: A:10 B:11 C:12 AB:1 BC:1 CA:1",
+        face_case("AB:, BC: and CA: are never used", "Face 5: A:10 B:11 C:12 AB:1 BC:1 CA:1",
                   {{10, 11, 12}}),
-        face_line("the line ends right behind the third index", "Face 5: A:10 B:11 C:12",
+        face_case("the line ends right behind the third index", "Face 5: A:10 B:11 C:12",
                   {{10, 11, 12}}),
-        face_line("a 3D Studio face line", "Face 5:    A:2 B:3 C:1 AB:1 BC:1 CA:1", {{2, 3, 1}}),
-        face_line("a face line with a tab and smoothing",
+        face_case("a 3D Studio face line", "Face 5:    A:2 B:3 C:1 AB:1 BC:1 CA:1", {{2, 3, 1}}),
+        face_case("a face line with a tab and smoothing",
                   "Face 4: A:0 B:1 C:3\t AB:1 BC:1 CA:1 Smoothing: 1", {{0, 1, 3}}),
-        face_line("blanks behind the colons", "Face 5: A: 1 B:\t2 C:  3", {{1, 2, 3}}),
-        face_line("no sign on an index", "Face 5: A:-1 B:2 C:3", {{0, 2, 3}}),
-        face_line("no division of an index", "Face 5: A:10 B:11 C:12", {{10, 11, 12}}, 2),
-        face_line("no B: behind a", "Face 5: C:3 B:2 A:1", {{1, 0, 0}}),
-        face_line("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {}),
+        face_case("blanks behind the colons", "Face 5: A: 1 B:\t2 C:  3", {{1, 2, 3}}),
+        face_case("no sign on an index", "Face 5: A:-1 B:2 C:3", {{0, 2, 3}}),
+        face_case("no division of an index", "Face 5: A:10 B:11 C:12", {{10, 11, 12}}, 2),
+        face_case("no B: behind a", "Face 5: C:3 B:2 A:1", {{1, 0, 0}}),
+        face_case("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {}),
 
         {"the line after the Tri-mesh line is never examined",
          {"Vertex 0: X: 9 Y: 9 Z: 9", "Vertex 0: X: 1 Y: 2 Z: 3", "Face 0: A:0 B:0 C:0"},

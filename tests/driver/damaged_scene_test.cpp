@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -18,17 +17,13 @@
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
 using support::TempDir;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Outcome {
     int entries = 0;
@@ -86,8 +81,7 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
 
 TEST(DamagedScene, SampleSceneConvertsEveryObject) {
     TempDir dir;
-    const std::string scene = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
-    ASSERT_FALSE(scene.empty());
+    const std::string scene = support::sample_scene();
     const Outcome outcome = convert_every_object(dir.path(), scene, 1);
     EXPECT_EQ(outcome.entries, 3);
     EXPECT_EQ(outcome.files_written, 3);
@@ -95,8 +89,7 @@ TEST(DamagedScene, SampleSceneConvertsEveryObject) {
 
 TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
     TempDir dir;
-    const std::string sample = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
-    ASSERT_FALSE(sample.empty());
+    const std::string sample = support::sample_scene();
     // Bytes that matter to the reader: line ends, Ctrl-Z, quotes, colons,
     // signs, digits, the pair letters, and anything at all.
     const std::string interesting = "\r\n\x1a\":-+0123456789XYZABC $\t";

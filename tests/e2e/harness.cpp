@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/scene_text.h"
+
 extern char** environ;
 
 namespace polyfold::e2e {
@@ -25,14 +27,10 @@ std::string polyfold_binary() {
     return POLYFOLD_BINARY;
 }
 
-std::string sample_scene_path() {
-    return std::string(POLYFOLD_SOURCE_DIR) + "/examples/scene.asc";
-}
-
 // ---------------------------------------------------------------------------
 
 void copy_sample(const TempDir& dir, const std::string& name) {
-    fs::copy_file(sample_scene_path(), dir.file(name), fs::copy_options::overwrite_existing);
+    dir.write(name, support::sample_scene());
 }
 
 // ---------------------------------------------------------------------------

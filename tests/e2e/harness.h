@@ -24,7 +24,6 @@ std::string polyfold_binary();
 
 // `text` quoted for a POSIX shell.
 std::string shell_quote(const std::string& text);
-std::string sample_scene_path();  // examples/scene.asc of the repository
 
 // The shipped sample scene copied into `dir` as `name`.
 void copy_sample(const TempDir& dir, const std::string& name = "scene.asc");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
@@ -354,15 +355,11 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
         return std::string("Obj") + (i < 10 ? "0" : "") + std::to_string(i);
     };
     for (int i = 1; i <= kObjects; ++i) {
-        const int vertices = i == kObjects ? kBigVertices : 3;
-        scene += "Named object: \"" + name(i) +
-                 "\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
-                 "     Faces: 1\nVertex list:\n";
-        for (int v = 0; v < vertices; ++v) {
-            scene += "Vertex " + std::to_string(v) + ":  X: " + std::to_string(v * 10) +
-                     ".0  Y: " + std::to_string(v % 3) + ".0  Z: 0.0\n";
+        std::vector<Vec3> vertices;
+        for (int v = 0; v < (i == kObjects ? kBigVertices : 3); ++v) {
+            vertices.push_back({v * 10, v % 3, 0});
         }
-        scene += "Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n\n";
+        scene += support::join(support::mesh_object(name(i), vertices, {{0, 1, 2}}), "\n") + "\n";
     }
     TempDir dir;
     dir.write("many.asc", scene);

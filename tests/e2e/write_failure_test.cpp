@@ -16,19 +16,18 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
 
 // One object "Big" of `vertices` vertices and one face.
 std::string big_scene(int vertices) {
-    std::string scene = "Named object: \"Big\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
-                        " Faces: 1\nVertex list:\n";
+    std::vector<Vec3> positions;
     for (int i = 0; i < vertices; ++i) {
-        scene +=
-            "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 1000) + " Y: 2 Z: 3\n";
+        positions.push_back({i % 1000, 2, 3});
     }
-    return scene + "Face list:\nFace 0: A: 0 B: 1 C: 2\n";
+    return support::join(support::mesh_object("Big", positions, {{0, 1, 2}}), "\n");
 }
 
 // A file-size limit makes the write fail as a full disk would: the report
