@@ -8,13 +8,16 @@
 
 #include "asc/directory_scan.h"
 #include "base/run_error.h"
+#include "tests/support/mesh_fixture.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
+using support::face_corners;
 using support::join;
+using support::positions;
 using support::TempDir;
 using support::tri_mesh_line;
 
@@ -47,22 +50,6 @@ struct ReadScene {
     }
     ~ReadScene() { release_all(dir); }
 };
-
-std::vector<Vec3> vertices_of(const ObjectEntry& e) {
-    std::vector<Vec3> list;
-    for (const VertexRecord* v = e.first_vertex; v != nullptr; v = v->next) {
-        list.push_back({v->x, v->y, v->z});
-    }
-    return list;
-}
-
-std::vector<Vec3> faces_of(const ObjectEntry& e) {
-    std::vector<Vec3> list;
-    for (const FaceRecord* f = e.first_face; f != nullptr; f = f->next) {
-        list.push_back({f->a, f->b, f->c});
-    }
-    return list;
-}
 
 struct MeshCase {
     std::string label;
@@ -298,8 +285,8 @@ TEST(MeshReader, ReadsVertexAndFaceLines) {
         ReadScene scene(path, "T", c.scale);
         EXPECT_EQ(scene.result, c.result);
         ASSERT_NE(scene.dir.first, nullptr);
-        EXPECT_EQ(vertices_of(*scene.dir.first), c.vertices);
-        EXPECT_EQ(faces_of(*scene.dir.first), c.faces);
+        EXPECT_EQ(positions(*scene.dir.first), c.vertices);
+        EXPECT_EQ(face_corners(*scene.dir.first), c.faces);
     }
 }
 
@@ -317,15 +304,15 @@ TEST(MeshReader, ReadsOnlyTheChosenObject) {
     {
         ReadScene scene(path, "A");
         EXPECT_EQ(scene.result, MeshReadResult::complete);
-        EXPECT_EQ(vertices_of(*scene.dir.first), (std::vector<Vec3>{{1, 1, 1}, {2, 2, 2}}));
-        EXPECT_EQ(faces_of(*scene.dir.first), (std::vector<Vec3>{{0, 1, 1}}));
+        EXPECT_EQ(positions(*scene.dir.first), (std::vector<Vec3>{{1, 1, 1}, {2, 2, 2}}));
+        EXPECT_EQ(face_corners(*scene.dir.first), (std::vector<Vec3>{{0, 1, 1}}));
         EXPECT_EQ(scene.dir.last->first_vertex, nullptr);
         EXPECT_EQ(scene.redraws, 2 + 3);  // two entries, three records
     }
     {
         ReadScene scene(path, "B");
-        EXPECT_EQ(vertices_of(*scene.dir.last), (std::vector<Vec3>{{7, 8, 9}}));
-        EXPECT_EQ(faces_of(*scene.dir.last), (std::vector<Vec3>{{0, 0, 0}, {0, 0, 0}}));
+        EXPECT_EQ(positions(*scene.dir.last), (std::vector<Vec3>{{7, 8, 9}}));
+        EXPECT_EQ(face_corners(*scene.dir.last), (std::vector<Vec3>{{0, 0, 0}, {0, 0, 0}}));
         EXPECT_EQ(scene.dir.first->first_vertex, nullptr);
     }
 }
@@ -342,9 +329,9 @@ TEST(MeshReader, AMissingMarkerReadsIntoTheNextObject) {
                            "Vertex 2: X: 9 Y: 9 Z: 9", "Face list:", "Face 0: A:0 B:1 C:2"}));
     ReadScene scene(path, "A");
     EXPECT_EQ(scene.result, MeshReadResult::complete);
-    EXPECT_EQ(vertices_of(*scene.dir.first),
+    EXPECT_EQ(positions(*scene.dir.first),
               (std::vector<Vec3>{{1, 1, 1}, {2, 2, 2}, {7, 7, 7}, {8, 8, 8}, {9, 9, 9}}));
-    EXPECT_EQ(faces_of(*scene.dir.first), (std::vector<Vec3>{{0, 1, 2}}));
+    EXPECT_EQ(face_corners(*scene.dir.first), (std::vector<Vec3>{{0, 1, 2}}));
 }
 
 // Mend 5: of several entries with the chosen name the first is converted,
@@ -363,8 +350,8 @@ TEST(MeshReader, TheFirstOfSeveralEntriesIsReadWithItsOwnCounts) {
     EXPECT_EQ(scene.result, MeshReadResult::complete);
     const ObjectEntry& first = *scene.dir.first;
     ASSERT_EQ(scene.dir.last->Name, "Box");
-    EXPECT_EQ(vertices_of(first), (std::vector<Vec3>{{1, 1, 1}}));
-    EXPECT_EQ(faces_of(first), (std::vector<Vec3>{{0, 0, 0}}));
+    EXPECT_EQ(positions(first), (std::vector<Vec3>{{1, 1, 1}}));
+    EXPECT_EQ(face_corners(first), (std::vector<Vec3>{{0, 0, 0}}));
     EXPECT_EQ(scene.dir.last->first_vertex, nullptr);
 }
 
@@ -378,7 +365,7 @@ TEST(MeshReader, FindsAnObjectBeyondLine65535) {
     ReadScene scene(path, "Far");
     ASSERT_NE(scene.dir.first, nullptr);
     EXPECT_EQ(scene.dir.first->ObjectLine, 70002);
-    EXPECT_EQ(vertices_of(*scene.dir.first), (std::vector<Vec3>{{4, 5, 6}}));
+    EXPECT_EQ(positions(*scene.dir.first), (std::vector<Vec3>{{4, 5, 6}}));
 }
 
 TEST(MeshReader, AFileThatIsGoneIsARuntimeError) {

@@ -7,26 +7,15 @@
 #include <stdexcept>
 
 #include "base/run_error.h"
+#include "tests/support/mesh_fixture.h"
 
 namespace polyfold {
 namespace {
 
-// A directory whose gauge hook counts redraws and whose meter starts with
-// `available` bytes.
-struct CountingStore {
-    MemoryMeter meter;
-    ObjectDirectory dir;
-    int redraws = 0;
-    explicit CountingStore(std::int64_t available = 1 << 30) {
-        meter.available_at_start = available;
-        dir.meter = &meter;
-        dir.on_change = [this] { ++redraws; };
-    }
-    ~CountingStore() { release_all(dir); }
-};
+using support::TestStore;
 
 TEST(MeshStore, ListsKeepOrderAndPositionsReachRecords) {
-    CountingStore s;
+    TestStore s;
     ObjectEntry& e = append_entry(s.dir, "Box01", 4, 100);
     append_vertex(s.dir, e, 1, 2, 3);
     append_vertex(s.dir, e, 4, 5, 6);
@@ -52,7 +41,7 @@ TEST(MeshStore, ListsKeepOrderAndPositionsReachRecords) {
 }
 
 TEST(MeshStore, SingleVertexAtIndexZero) {
-    CountingStore s;
+    TestStore s;
     ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
     append_vertex(s.dir, e, -5, 6, -7);
     EXPECT_EQ(vertex_at(e, 0), (Vec3{-5, 6, -7}));
@@ -60,7 +49,7 @@ TEST(MeshStore, SingleVertexAtIndexZero) {
 }
 
 TEST(MeshStore, FindEntryMatchesExactlyAndTakesTheFirst) {
-    CountingStore s;
+    TestStore s;
     ObjectEntry& a = append_entry(s.dir, "Box01", 4, 0);
     append_entry(s.dir, "Sphere", 40, 0);
     append_entry(s.dir, "Box01", 80, 0);
@@ -71,7 +60,7 @@ TEST(MeshStore, FindEntryMatchesExactlyAndTakesTheFirst) {
 }
 
 TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
-    CountingStore s;
+    TestStore s;
     ObjectEntry* chosen = nullptr;
     for (int i = 0; i < 5; ++i) {
         ObjectEntry& e = append_entry(s.dir, "Obj" + std::to_string(i), i * 10 + 4, 0);
@@ -100,7 +89,7 @@ TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
 // store that a second release empties, each record freed once.
 TEST(MeshStore, ReleaseCutShortByARedrawCanBeFinished) {
     for (const int cut_at : {1, 3, 4, 6}) {
-        CountingStore s;
+        TestStore s;
         ObjectEntry& first = append_entry(s.dir, "A", 2, 0);
         ObjectEntry& second = append_entry(s.dir, "B", 9, 0);
         for (ObjectEntry* e : {&first, &second}) {
@@ -132,7 +121,7 @@ TEST(MeshStore, AppendCutShortByARedrawKeepsTheRecordInTheStore) {
         [](ObjectDirectory& dir, ObjectEntry*& e) { append_face(dir, *e, 0, 0, 0); },
     };
     for (std::size_t cut = 0; cut < std::size(appends); ++cut) {
-        CountingStore s;
+        TestStore s;
         ObjectEntry* entry = nullptr;
         for (std::size_t i = 0; i < cut; ++i) {
             appends[i](s.dir, entry);
@@ -149,7 +138,7 @@ TEST(MeshStore, AppendCutShortByARedrawKeepsTheRecordInTheStore) {
 }
 
 TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
-    CountingStore s;
+    TestStore s;
     append_entry(s.dir, "A", 2, 0);
     append_entry(s.dir, "B", 9, 0);
     s.redraws = 0;
@@ -158,7 +147,7 @@ TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
 }
 
 TEST(MeshStore, FreeMemoryFallsAndRisesWithRecords) {
-    CountingStore s(10 * 1024 * 1024);
+    TestStore s(10 * 1024 * 1024);
     const std::int64_t before = free_memory_kb(s.meter);
     ObjectEntry& e = append_entry(s.dir, "Big", 2, 0);
     for (int i = 0; i < 1000; ++i) {
@@ -170,7 +159,7 @@ TEST(MeshStore, FreeMemoryFallsAndRisesWithRecords) {
 }
 
 TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
-    CountingStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
+    TestStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
     ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);
     append_vertex(s.dir, e, 1, 1, 1);
     append_vertex(s.dir, e, 2, 2, 2);
