@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "asc/directory_scan.h"
 #include "base/run_error.h"
 #include "tests/support/mesh_fixture.h"
+#include "tests/support/pipeline.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,10 +37,7 @@ struct ReadScene {
 
     ReadScene(const std::string& path, const std::string& name, std::int16_t scale = 1) {
         dir.on_change = [this] { ++redraws; };
-        TextFile file;
-        EXPECT_TRUE(open_text_file(file, path));
-        scan_directory(file, dir);
-        read_declared_counts(path, dir);
+        EXPECT_EQ(support::scan_scene(path, dir), support::SceneScan::scanned);
         ConversionSettings settings;
         settings.input_path = path;
         settings.scale = scale;
