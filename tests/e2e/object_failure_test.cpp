@@ -23,7 +23,8 @@ struct FailureCase {
     const char* what;
     const char* file;
     std::string scene;
-    std::string tail;  // the transcript's end, from the progress line on
+    std::string tail;   // the transcript's end, from the progress line on
+    char answer = 'N';  // to the normals question
 };
 
 const std::vector<Vec3> kTriangle{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
@@ -49,6 +50,10 @@ TEST(E2EObjectFailure, EndsWithOneErrorLineAndNoFile) {
         {"a face names a vertex beyond the list", "t.asc",
          join(mesh_object("T", kTriangle, {{0, 1, 2}, {2, 1, 3}})),
          kRead + "ERROR: Face 1 of object T names vertex 3, which does not exist!\n"},
+        // The faces are checked before any normal is made from them.
+        {"a face names a vertex beyond the list, normals asked for", "t.asc",
+         join(mesh_object("T", kTriangle, {{0, 1, 2}, {2, 1, 3}})),
+         kRead + "ERROR: Face 1 of object T names vertex 3, which does not exist!\n", 'Y'},
         {"centred coordinates beyond 32 bits", "t.asc",
          join(mesh_object("T", {{2147483647, 0, 0}, {-2147483647, 0, 0}, {-2147483647, 0, 0}},
                           {{0, 1, 2}})),
@@ -61,11 +66,12 @@ TEST(E2EObjectFailure, EndsWithOneErrorLineAndNoFile) {
     for (const FailureCase& c : cases) {
         TempDir dir;
         dir.write(c.file, c.scene);
-        const ProcessResult r = run_polyfold({c.file}, dir.path(), "T\nN");
+        const ProcessResult r = run_polyfold({c.file}, dir.path(), std::string("T\n") + c.answer);
         ASSERT_FALSE(r.timed_out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
-        const std::string expected_end = "Create normals? (Y/N) N\n\n" + c.tail;
+        const std::string expected_end =
+            std::string("Create normals? (Y/N) ") + c.answer + "\n\n" + c.tail;
         EXPECT_TRUE(r.out.ends_with(expected_end)) << c.what << "\n" << r.out;
         if (std::string(c.file) == "t.qmx") {
             EXPECT_EQ(dir.read("t.qmx"), c.scene) << c.what;  // the scene is untouched
