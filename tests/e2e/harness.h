@@ -62,6 +62,8 @@ class PaneCapture {
     static PaneCapture parse(const std::string& escaped);
 
     std::string row(int row) const;  // 1-based; trailing blanks removed
+    // Whether some row from `first_row` on is exactly `text`.
+    bool has_row(const std::string& text, int first_row = 1) const;
     // The bold pieces of a row: (first column, text).
     std::vector<std::pair<int, std::string>> bold_runs(int row) const;
     bool bold_at(int col, int row) const;
@@ -75,16 +77,25 @@ class PaneCapture {
     std::vector<std::vector<Cell>> rows_;
 };
 
+// Polls `ready` until it holds; false when it still does not after the timeout.
+bool wait_until(const std::function<bool()>& ready, int timeout_ms = kTimeoutMs);
+
 // How the pane of a TerminalRun is set up.
 struct PaneOptions {
     int columns = 80;         // the pane is this wide and 25 rows high
     std::string output_file;  // when set, polyfold's standard output goes there
     std::string shell_setup;  // shell commands run in the pane before polyfold starts
+    // polyfold is typed at the prompt ("$ ") of an interactive bash with job
+    // control instead of being the pane's own command, so that Ctrl-Z stops
+    // it (suspend) and fg brings it back (resume).
+    bool job_control = false;
 };
 
-// A tmux server of its own with one pane (80x25 unless told otherwise) that
-// runs polyfold in a scratch folder; afterwards the pane's shell records the
-// exit status and the terminal's modes (stty -a) in files of that folder.
+// A tmux server of its own, its socket in the test's folder, with one pane
+// (80x25 unless told otherwise) that runs polyfold in that folder. When
+// polyfold ends, the pane's shell records the exit status and the
+// terminal's modes (stty -a) in files of the folder. Every wait polls for a
+// condition (a row's text, the key read, the process asleep) up to a timeout.
 class TerminalRun {
   public:
     static bool tmux_available();
@@ -104,19 +115,32 @@ class TerminalRun {
     bool wait_for(const std::function<bool(const PaneCapture&)>& ready,
                   int timeout_ms = kTimeoutMs);
     bool wait_for_row(int row, const std::string& text, int timeout_ms = kTimeoutMs);
-    // Waits until polyfold reads keys one by one (the pane's terminal has
-    // left canonical mode), so that typed keys are not echoed by the terminal.
+    // Waits until some row from `first_row` on shows exactly `text`.
+    bool wait_for_text(const std::string& text, int first_row = 1, int timeout_ms = kTimeoutMs);
+    // Waits until polyfold reads keys one by one: it owns the terminal (its
+    // process group is the foreground one) and the terminal has left
+    // canonical mode, so typed keys are not echoed by the terminal.
     bool wait_for_key_read(int timeout_ms = kTimeoutMs);
+    // Waits until polyfold sleeps in the kernel: it waits for input (a pipe
+    // to open, more bytes, a key) and does nothing else.
+    bool wait_until_blocked(int timeout_ms = kTimeoutMs);
+    // The bytes polyfold has read so far, from every file and the terminal
+    // (0 when it is not running).
+    std::uint64_t bytes_read();
+
+    // With job_control: Ctrl-Z, then waits until polyfold is stopped and the
+    // shell shows its prompt.
+    bool suspend(int timeout_ms = kTimeoutMs);
+    // With job_control: runs the shell commands `before_fg` (while polyfold
+    // is still stopped), then fg, so that the exit status is recorded again
+    // when polyfold ends.
+    void resume(const std::string& before_fg = "");
 
     // polyfold's exit status, or nothing when it has not ended in time.
     std::optional<int> wait_for_exit(int timeout_ms = kTimeoutMs);
     // `stty -a` of the pane's terminal taken right after polyfold ended.
     std::string modes_after_exit() const;
-    // `stty -a` of the pane's terminal now.
-    std::string modes_now();
-    // The pane's shell, whose process group polyfold shares, and polyfold's
-    // own process (0 when it is not running).
-    int shell_pid();
+    // polyfold's process (0 when it is not running).
     int polyfold_pid();
 
   private:
@@ -124,8 +148,9 @@ class TerminalRun {
 
     const TempDir& dir_;
     std::string socket_;
-    std::string socket_path_;
     std::string pane_tty_;
+    int shell_pid_ = 0;     // the pane's shell, polyfold's parent
+    int polyfold_pid_ = 0;  // the last one found
     bool started_ = false;
 };
 

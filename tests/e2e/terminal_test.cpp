@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -305,12 +308,17 @@ TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
     ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "box01")) << run.capture().dump();
     run.press("Enter");
     ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    const std::uint64_t before = run.bytes_read();
     run.type("x");
     run.press("Up");
     run.press("F5");
     run.type("q7");
-    // Nothing may appear; give the keys time to arrive before looking.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Nothing may happen: once polyfold has read the eleven bytes of these
+    // keys (x, ESC [ A, ESC [ 1 5 ~, q, 7) it still waits at the question.
+    ASSERT_TRUE(wait_until([&] { return run.bytes_read() >= before + 11; }))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_until_blocked());
+    ASSERT_TRUE(run.wait_for_key_read());
     const PaneCapture waiting = run.capture();
     EXPECT_EQ(waiting.row(18), "Create normals? (Y/N)");
     EXPECT_EQ(waiting.row(19), "");
@@ -411,79 +419,6 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     EXPECT_EQ(bytes->size(), 24u + 24u * kBigVertices + 24u);
 }
 
-}  // namespace
-}  // namespace polyfold::e2e
-
-namespace polyfold::e2e {
-namespace {
-
-// A tmux pane of its own that runs an interactive bash with job control,
-// for Ctrl-Z and "fg".
-struct ShellPane {
-    const TempDir& dir;
-    std::string socket = "polyfold-e2e-shell-" + std::to_string(::getpid());
-
-    ShellPane(const TempDir& scratch, int columns) : dir(scratch) {
-        dir.write(".tmux.conf", "set -g status off\n");
-        started = tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x",
-                        std::to_string(columns), "-y", "25", "-c", dir.path(),
-                        "env PS1='$ ' bash --norc --noprofile -i"})
-                      .status == 0;
-    }
-    ~ShellPane() {
-        tmux({"kill-server"});
-        // The server's socket file stays behind.
-        ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
-    }
-    ShellPane(const ShellPane&) = delete;
-    ShellPane& operator=(const ShellPane&) = delete;
-
-    ProcessResult tmux(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"tmux", "-L", socket});
-        ProcessOptions options;
-        options.dir = dir.path();
-        return run_process(args, options);
-    }
-    PaneCapture screen() const {
-        return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out);
-    }
-    bool wait_until(const std::function<bool(const PaneCapture&)>& shows) const {
-        for (int i = 0; i < 300; ++i) {
-            if (shows(screen())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool wait_row(int row, const std::string& text) const {
-        return wait_until([&](const PaneCapture& shown) { return shown.row(row) == text; });
-    }
-    // Some row from `first` on shows `text`.
-    bool wait_any_row(int first, const std::string& text) const {
-        return wait_until([&](const PaneCapture& shown) {
-            for (int row = first; row <= 25; ++row) {
-                if (shown.row(row) == text) {
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-    void keys(const std::string& text) const { tmux({"send-keys", "-l", text}); }
-    void press(const std::string& key) const { tmux({"send-keys", key}); }
-    // Starts polyfold on the scene through a short link in the scratch
-    // folder, so that bash's job notice is one short row wherever the build
-    // tree lies.
-    void start_polyfold() const {
-        ::symlink(polyfold_binary().c_str(), dir.file("polyfold").c_str());
-        keys("./polyfold scene.asc");
-        press("Enter");
-    }
-
-    bool started = false;
-};
-
 // Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
 // back; after "fg" the screen is drawn again and the dialogue goes on where
 // it was.
@@ -491,33 +426,35 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     REQUIRE_TMUX();
     TempDir dir;
     copy_sample(dir);
-    ShellPane pane(dir, 80);
-    ASSERT_TRUE(pane.started);
-    pane.start_polyfold();
-    ASSERT_TRUE(pane.wait_row(17, "Enter object name you want to convert:"))
-        << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("Bo");
-    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
-    pane.press("C-z");
-    ASSERT_TRUE(pane.wait_any_row(18, "$")) << pane.screen().dump();
-    pane.keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
-    pane.press("Enter");
-    // Back in the dialogue: the screen is the program's again, with what was typed.
-    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
-    EXPECT_EQ(pane.screen().row(12), table_row("Box01", 8, 12));
-    EXPECT_EQ(pane.screen().row(18), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("x01");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_row(18, "Create normals? (Y/N)")) << pane.screen().dump();
-    pane.keys("n");
-    ASSERT_TRUE(pane.wait_row(22, "Deallocating memory...        done")) << pane.screen().dump();
-    for (int i = 0; i < 300 && !dir.exists("status.txt"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(modes_are_cooked(dir.read("modes.txt").value_or(""))) << *dir.read("modes.txt");
-    EXPECT_EQ(dir.read("status.txt").value_or(""), "status=0\n");
+    PaneOptions pane;
+    pane.job_control = true;
+    TerminalRun run(dir, {"scene.asc"}, pane);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Bo");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.resume("stty -a > stopped.txt; ");
+    // Back in the dialogue: the screen is the program's again, with what was
+    // typed, and the shell's lines below it are gone.
+    ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
+        for (int row = 18; row <= 25; ++row) {
+            if (!c.row(row).empty()) {
+                return false;
+            }
+        }
+        return c.row(17) == kNamePrompt + "Bo";
+    })) << run.capture().dump();
+    EXPECT_EQ(run.capture().row(12), table_row("Box01", 8, 12));
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("x01");
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_EQ(run.capture().row(22), "Deallocating memory...        done") << run.capture().dump();
+    const std::string stopped = dir.read("stopped.txt").value_or("");
+    EXPECT_TRUE(modes_are_cooked(stopped)) << stopped;
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
@@ -528,28 +465,30 @@ TEST(E2ETerminal, SuspendAndResumeOnANarrowTerminal) {
     REQUIRE_TMUX();
     TempDir dir;
     copy_sample(dir);
-    ShellPane pane(dir, 60);
-    ASSERT_TRUE(pane.started);
-    pane.start_polyfold();
-    ASSERT_TRUE(pane.wait_any_row(1, "Enter object name you want to convert:"))
-        << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("Boxxx");
-    ASSERT_TRUE(pane.wait_any_row(1, kNamePrompt + "Boxxx")) << pane.screen().dump();
-    pane.press("C-z");
-    ASSERT_TRUE(pane.wait_any_row(1, "$")) << pane.screen().dump();
-    pane.keys("fg");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_any_row(1, "Boxxx")) << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.press("BSpace");
-    pane.press("BSpace");
-    pane.keys("01");
-    ASSERT_TRUE(pane.wait_any_row(1, "Box01")) << pane.screen().dump();
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_any_row(1, "Create normals? (Y/N)")) << pane.screen().dump();
-    pane.keys("n");
-    ASSERT_TRUE(pane.wait_any_row(1, "Deallocating memory...        done")) << pane.screen().dump();
+    PaneOptions pane;
+    pane.columns = 60;
+    pane.job_control = true;
+    TerminalRun run(dir, {"scene.asc"}, pane);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("Boxxx");
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "Boxxx")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.resume();
+    ASSERT_TRUE(run.wait_for_text("Boxxx")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.press("BSpace");
+    run.press("BSpace");
+    run.type("01");
+    ASSERT_TRUE(run.wait_for_text("Box01")) << run.capture().dump();
+    run.press("Enter");
+    ASSERT_TRUE(run.wait_for_text("Create normals? (Y/N)")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_TRUE(run.wait_for_text("Deallocating memory...        done")) << run.capture().dump();
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
@@ -608,7 +547,7 @@ TEST(E2ETerminal, InterruptWhileWaitingForAPipeToOpen) {
     TerminalRun run(dir, {"wait.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_row(7, "Converting file wait.asc")) << run.capture().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(run.wait_until_blocked());  // in the open, which waits for a writer
     run.press("C-c");
     expect_exit(run, 255);
     EXPECT_EQ(run.capture().row(8), "^C") << run.capture().dump();
@@ -635,11 +574,62 @@ TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
     expect_empty_rows(screen, 23, 25);
 }
 
-}  // namespace
-}  // namespace polyfold::e2e
+// Writes `head` into the named pipe `path` as soon as a reader opens it,
+// then stalls with the pipe open until the end of the test.
+class StallingWriter {
+  public:
+    StallingWriter(const std::string& path, const std::string& head) : path_(path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) {
+            ADD_FAILURE() << "mkfifo " << path;
+            return;
+        }
+        thread_ = std::thread([this, head] {
+            const int fd = ::open(path_.c_str(), O_WRONLY);  // waits for a reader
+            if (fd < 0) {
+                return;
+            }
+            const ssize_t written = ::write(fd, head.data(), head.size());
+            fd_ = written == static_cast<ssize_t>(head.size()) ? fd : -1;
+            std::unique_lock<std::mutex> lock(mutex_);
+            ended_.wait(lock, [this] { return done_; });
+            fd_ = -1;
+            ::close(fd);
+        });
+    }
+    ~StallingWriter() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        // A writer still waiting for its reader gets one that goes at once.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        thread_.join();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    StallingWriter(const StallingWriter&) = delete;
+    StallingWriter& operator=(const StallingWriter&) = delete;
 
-namespace polyfold::e2e {
-namespace {
+    // The head is written and the reader has taken every byte of it.
+    bool all_read() const {
+        const int fd = fd_;
+        int waiting = -1;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
+
+  private:
+    std::string path_;
+    std::thread thread_;
+    std::atomic<int> fd_{-1};
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+};
 
 // Ctrl-C while the scene is still being read (here a pipe whose writer
 // stalls after the first object): the screen so far is in view, "^C" stands
@@ -648,46 +638,24 @@ namespace {
 TEST(E2ETerminal, InterruptWhileScanning) {
     REQUIRE_TMUX();
     TempDir dir;
-    const std::string fifo = dir.file("slow.asc");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
-    std::thread writer([&fifo, &done] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for polyfold to open it
-        if (fd < 0) {
-            return;
-        }
-        const std::string head = "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n";
-        const ssize_t written = ::write(fd, head.data(), head.size());
-        static_cast<void>(written);
-        for (int i = 0; i < 1000 && !done; ++i) {  // stalls until the test has seen enough
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::close(fd);
-    });
-    {
-        TerminalRun run(dir, {"slow.asc"});
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
-            return c.row(8).starts_with("Memory available: ");
-        })) << run.capture().dump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        run.press("C-c");
-        expect_exit(run, 255);
-        const PaneCapture screen = run.capture();
-        EXPECT_EQ(screen.row(7), "Converting file slow.asc");
-        EXPECT_EQ(screen.row(8).find("^C"), std::string::npos) << screen.dump();
-        EXPECT_EQ(screen.row(9), "^C") << screen.dump();
-        expect_empty_rows(screen, 10, 25);
-    }
-    done = true;
-    writer.join();
+    StallingWriter writer(dir.file("slow.asc"),
+                          "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n");
+    TerminalRun run(dir, {"slow.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
+        return c.row(8).starts_with("Memory available: ");
+    })) << run.capture().dump();
+    // The scan has taken the first object and waits for more.
+    ASSERT_TRUE(wait_until([&] { return writer.all_read(); })) << run.capture().dump();
+    ASSERT_TRUE(run.wait_until_blocked());
+    run.press("C-c");
+    expect_exit(run, 255);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(7), "Converting file slow.asc");
+    EXPECT_EQ(screen.row(8).find("^C"), std::string::npos) << screen.dump();
+    EXPECT_EQ(screen.row(9), "^C") << screen.dump();
+    expect_empty_rows(screen, 10, 25);
 }
-
-}  // namespace
-}  // namespace polyfold::e2e
-
-namespace polyfold::e2e {
-namespace {
 
 // The file ends inside the chosen object: the gauge has moved the cursor to
 // row 8 while reading, and the error still stands directly below the open
@@ -727,31 +695,23 @@ TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
     pane.columns = 60;
     TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
-    const auto prompt_row_is = [&](const std::string& text) {
-        return run.wait_for([&](const PaneCapture& c) {
-            for (int row = 1; row <= 25; ++row) {
-                if (c.row(row) == text) {
-                    return true;
-                }
-            }
-            return false;
-        });
-    };
-    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
     ASSERT_TRUE(run.wait_for_key_read());
     run.type("abc");
-    ASSERT_TRUE(prompt_row_is(kNamePrompt + "abc")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "abc")) << run.capture().dump();
     run.press("Escape");
-    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
     run.type("Boxx");
     run.press("BSpace");
     run.type("01");
-    ASSERT_TRUE(prompt_row_is(kNamePrompt + "Box01")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "Box01")) << run.capture().dump();
     run.press("Enter");
-    ASSERT_TRUE(prompt_row_is("Create normals? (Y/N)")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Create normals? (Y/N)")) << run.capture().dump();
     run.type("n");
     expect_exit(run, 0);
-    EXPECT_TRUE(prompt_row_is("Deallocating memory...        done")) << run.capture().dump();
+    EXPECT_TRUE(run.wait_for_text("Deallocating memory...        done")) << run.capture().dump();
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
@@ -766,10 +726,9 @@ TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
     pane.output_file = "out.txt";
     TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
-    for (int i = 0;
-         i < 500 && dir.read("out.txt").value_or("").find(kNamePrompt) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(wait_until([&] {
+        return dir.read("out.txt").value_or("").find(kNamePrompt) != std::string::npos;
+    })) << dir.read("out.txt").value_or("");
     run.type("abc");
     run.press("Escape");
     run.type("Box01");
