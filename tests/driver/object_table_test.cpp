@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_text.h"
+
 namespace polyfold {
 namespace {
 
@@ -24,7 +26,7 @@ struct Scene {
     }
 };
 
-const std::string kRule(80, '-');
+using support::kRule;
 
 TEST(ObjectTable, RowsFillTheScreenWidth) {
     Scene s;

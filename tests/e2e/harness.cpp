@@ -564,41 +564,4 @@ bool modes_are_cooked(const std::string& stty) {
     return echo && icanon;
 }
 
-// ---------------------------------------------------------------------------
-
-std::vector<std::string> usage_lines() {
-    return {
-        "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>",
-        kSquare + "normal_size: tell how big your normals are, default 256.",
-        kSquare + "eye_distance: tell you how far object is from viewer's eye, default 256",
-        kSquare + "z_offset: connected with eye_distance, tell you how big object is, default 512",
-        kSquare + "scale: tell how much to scale object,default 1 - no scale",
-    };
-}
-
-std::string table_row(const std::string& name, int vertices, int faces) {
-    const auto cell = [](const std::string& value, std::size_t width) {
-        return "| " + value + std::string(width > value.size() ? width - value.size() : 0, ' ');
-    };
-    return cell(name, 18) + cell(std::to_string(vertices), 19) + cell(std::to_string(faces), 18) +
-           "| NO              |";
-}
-
-std::string at_column(const std::string& text, int col, const std::string& tail) {
-    std::string line = text;
-    if (line.size() < static_cast<std::size_t>(col - 1)) {
-        line.resize(static_cast<std::size_t>(col - 1), ' ');
-    }
-    return line + tail;
-}
-
-std::string transcript_line(const std::string& text) {
-    std::string out;
-    std::size_t pos = 0;
-    for (; text.size() - pos >= 80; pos += 80) {
-        out += text.substr(pos, 80) + "\n";
-    }
-    return out + text.substr(pos) + "\n";
-}
-
 }  // namespace polyfold::e2e

@@ -12,11 +12,23 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold::e2e {
 
 using support::TempDir;
+
+// The program's fixed text, for every end-to-end test.
+using support::expect_banner;
+using support::kName64;
+using support::kNamePrompt;
+using support::kNormalsPrompt;
+using support::kRule;
+using support::kSampleTableRows;
+using support::kTableHeading;
+using support::kTableSeparator;
+using support::usage_lines;
 
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
 
@@ -156,28 +168,5 @@ class TerminalRun {
 
 // True when `stty -a` output shows echo and canonical input switched on.
 bool modes_are_cooked(const std::string& stty);
-
-// ---------------------------------------------------------------------------
-// Text that the program shows, built from its fixed pieces.
-
-inline const std::string kSquare = "\xE2\x96\xA0";  // the option bullet, U+25A0
-inline const std::string kRule(80, '-');
-inline const std::string kTableHeading =
-    "| Object name       | Number of vertices | Number of faces   | Create normals  |";
-inline const std::string kTableSeparator =
-    "|-------------------|--------------------|-------------------|-----------------|";
-inline const std::string kNamePrompt = "Enter object name you want to convert: ";
-inline const std::string kNormalsPrompt = "Create normals? (Y/N) ";
-
-// The lines of the usage block after its empty first line.
-std::vector<std::string> usage_lines();
-// One table row of an object whose name has at most 18 characters.
-std::string table_row(const std::string& name, int vertices, int faces);
-// `text`, padded with blanks to column col - 1, then `tail`.
-std::string at_column(const std::string& text, int col, const std::string& tail);
-// A line as the transcript writes it: cut into 80-column pieces, each ending
-// with a line end, then the line end of the line itself (so a line of exactly
-// 80 characters is followed by an empty one).
-std::string transcript_line(const std::string& text);
 
 }  // namespace polyfold::e2e

@@ -49,17 +49,15 @@ void expect_exit(TerminalRun& run, int status) {
 // attribute (nothing is switched before the first highlight); the first
 // credit line has one highlighted piece between normal text.
 void expect_banner(const PaneCapture& screen) {
-    EXPECT_NE(screen.row(1).find("3D Studio ASCII"), std::string::npos) << screen.dump();
+    support::expect_banner(
+        {screen.row(1), screen.row(2), screen.row(3), screen.row(4), screen.row(5)});
     EXPECT_TRUE(screen.bold_runs(1).empty());
     const Runs credit = screen.bold_runs(2);
     ASSERT_EQ(credit.size(), 1u) << screen.dump();
     EXPECT_GT(credit[0].first, 1);
     EXPECT_LT(credit[0].first + static_cast<int>(credit[0].second.size()) - 1,
               static_cast<int>(screen.row(2).size()));
-    for (int row = 1; row <= 5; ++row) {
-        EXPECT_FALSE(screen.row(row).empty()) << "row " << row;
-    }
-    EXPECT_EQ(screen.row(6), "");
+    EXPECT_EQ(screen.row(6), "") << screen.dump();
 }
 
 void expect_empty_rows(const PaneCapture& screen, int from, int to) {
@@ -146,8 +144,6 @@ TEST(E2ETerminal, MissingFileNameIsHighlighted) {
     expect_empty_rows(screen, 9, 25);
 }
 
-const std::string kName64 = std::string(60, 'n') + ".asc";  // 64 characters
-
 // "Converting file " and a name of 64 characters fill row 7, so the next
 // line is row 9.
 TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
@@ -211,6 +207,7 @@ struct SampleRunCase {
     std::string file;
     std::string key;  // the answer typed at the normals question
     bool normals;
+    std::string creating_row;  // the progress row of the mesh file, with its " done"
 };
 
 void PrintTo(const SampleRunCase& c, std::ostream* os) {
@@ -239,9 +236,9 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     EXPECT_EQ(table.row(9), kRule);
     EXPECT_EQ(table.row(10), kTableHeading);
     EXPECT_EQ(table.row(11), kTableSeparator);
-    EXPECT_EQ(table.row(12), table_row("Box01", 8, 12));
-    EXPECT_EQ(table.row(13), table_row("Front Wall", 4, 2));
-    EXPECT_EQ(table.row(14), table_row("Pyramid", 5, 6));
+    EXPECT_EQ(table.row(12), kSampleTableRows[0]);
+    EXPECT_EQ(table.row(13), kSampleTableRows[1]);
+    EXPECT_EQ(table.row(14), kSampleTableRows[2]);
     EXPECT_EQ(table.row(15), kRule);
     EXPECT_EQ(table.row(16), "");  // the closing rule's wrap plus the line end
     for (const int row : {9, 10, 11, 15}) {
@@ -266,14 +263,7 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     if (c.normals) {
         EXPECT_EQ(end.row(row++), "Calculating normals...        done");
     }
-    // " done" at column 30 of the message's row, over the message's own
-    // characters when it is longer than 29.
-    const std::string creating = "Creating file " + c.file.substr(0, c.file.size() - 4) + ".qmx...";
-    const std::string expected_creating =
-        creating.size() <= 29
-            ? at_column(creating, 30, " done")
-            : creating.substr(0, 29) + " done" + (creating.size() > 34 ? creating.substr(34) : "");
-    EXPECT_EQ(end.row(row++), expected_creating);
+    EXPECT_EQ(end.row(row++), c.creating_row);
     EXPECT_EQ(end.row(row++), "Deallocating memory...        done");
     expect_empty_rows(end, row, 25);
     for (int r = 17; r <= 25; ++r) {
@@ -288,10 +278,15 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, TerminalSampleRun,
-                         ::testing::Values(SampleRunCase{"WithNormals", "scene.asc", "y", true},
-                                           SampleRunCase{"WithoutNormals", "scene.asc", "N", false},
+                         ::testing::Values(SampleRunCase{"WithNormals", "scene.asc", "y", true,
+                                                         "Creating file scene.qmx...    done"},
+                                           SampleRunCase{"WithoutNormals", "scene.asc", "N", false,
+                                                         "Creating file scene.qmx...    done"},
+                                           // " done" at column 30 goes over the message's last
+                                           // character.
                                            SampleRunCase{"LongBaseName", "scene0001.asc", "n",
-                                                         false}),
+                                                         false,
+                                                         "Creating file scene0001.qmx.. done"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A name that matches no object, after keys that are no answer (a cursor
@@ -389,8 +384,11 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     const PaneCapture screen = run.capture();
     for (int row = 1; row <= 15; ++row) {
         const int object = row + 15;  // line row + 26 holds object line - 11
-        const int vertices = object == kObjects ? kBigVertices : 3;
-        const std::string expected = table_row(name(object), vertices, 1);
+        const std::string expected =
+            object == kObjects
+                ? "| Obj30             | 200                | 1                 | NO              |"
+                : "| " + name(object) +
+                      "             | 3                  | 1                 | NO              |";
         if (row == 4 || row == 7) {
             // The gauge's cells, and no others, replace the table row's.
             const std::string gauge = std::to_string(gauge_at(screen, row)) + " KBytes   ";
@@ -411,7 +409,7 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     EXPECT_EQ(screen.row(20), "");
     EXPECT_EQ(screen.row(21), "Reading vertices and faces... done");
     EXPECT_EQ(screen.row(22), "Calculating normals...        done");
-    EXPECT_EQ(screen.row(23), at_column("Creating file many.qmx...", 30, " done"));
+    EXPECT_EQ(screen.row(23), "Creating file many.qmx...     done");
     EXPECT_EQ(screen.row(24), "Deallocating memory...        done");
     EXPECT_EQ(screen.row(25), "");
     const auto bytes = dir.read("many.qmx");
@@ -445,7 +443,7 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
         }
         return c.row(17) == kNamePrompt + "Bo";
     })) << run.capture().dump();
-    EXPECT_EQ(run.capture().row(12), table_row("Box01", 8, 12));
+    EXPECT_EQ(run.capture().row(12), kSampleTableRows[0]);
     ASSERT_TRUE(run.wait_for_key_read());
     run.type("x01");
     run.press("Enter");
@@ -674,7 +672,8 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     run.type("y");
     expect_exit(run, 1);
     const PaneCapture screen = run.capture();
-    EXPECT_EQ(screen.row(12), table_row("Cut", 3, 1));
+    EXPECT_EQ(screen.row(12),
+              "| Cut               | 3                  | 1                 | NO              |");
     EXPECT_EQ(screen.row(16), kNormalsPrompt + "Y");
     EXPECT_EQ(screen.row(17), "");
     EXPECT_EQ(screen.row(18), "Reading vertices and faces...");

@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kBannerLines = 5;
 
-// The banner's wording is the program's own; its shape is fixed: five
-// non-empty lines within 80 columns, the first naming what is converted.
-void expect_banner(const std::vector<std::string>& banner) {
-    ASSERT_EQ(banner.size(), static_cast<std::size_t>(kBannerLines));
-    EXPECT_NE(banner[0].find("3D Studio ASCII"), std::string::npos) << banner[0];
-    for (const std::string& line : banner) {
-        EXPECT_FALSE(line.empty());
-        EXPECT_LE(line.size(), 79u) << line;
-    }
-}
-
 struct Transcript {
     std::vector<std::string> banner;
     std::string rest;                  // everything behind the banner
@@ -61,50 +50,49 @@ std::string usage_block() {
     return text;
 }
 
+// The progress line of a file whose name has at most 63 characters.
 std::string opening(const std::string& file) {
-    return "\n" + transcript_line("Converting file " + file);
+    return "\nConverting file " + file + "\n";
 }
 
 const std::string kMemoryLine = "Memory available: <KB> KBytes\n";
 
 // The sample scene's table, directly below the memory line (the scan's gauge
-// redraws left the cursor on that line's row), and the empty row below it.
+// redraws left the cursor on that line's row), and the empty row below it:
+// the closing rule fills its line, so the wrap and then the line end follow.
 std::string sample_table() {
-    return kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" +
-           table_row("Box01", 8, 12) + "\n" + table_row("Front Wall", 4, 2) + "\n" +
-           table_row("Pyramid", 5, 6) + "\n" + transcript_line(kRule);
+    return kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" + kSampleTableRows[0] +
+           "\n" + kSampleTableRows[1] + "\n" + kSampleTableRows[2] + "\n" + kRule + "\n\n";
 }
 
 std::string sample_up_to_table() {
     return opening("scene.asc") + kMemoryLine + sample_table();
 }
 
+// The two answers, for a name of at most 41 characters.
 std::string dialogue(const std::string& echoed_name, char answer) {
-    return transcript_line(kNamePrompt + echoed_name) + kNormalsPrompt + answer + "\n";
+    return kNamePrompt + echoed_name + "\n" + kNormalsPrompt + answer + "\n";
 }
 
+// The error line for a name of at most 45 characters.
 std::string not_found(const std::string& name) {
-    return "\n" + transcript_line("ERROR: Object with name " + name + " not found!");
+    return "\nERROR: Object with name " + name + " not found!\n";
 }
 
 const std::string kNoAnswer = kNormalsPrompt + "\nERROR: No answer to the question!\n";
 
-// The conversion lines after the answer; " done" at column 30 (24 for the
-// release line plus seven blanks), so every "done" starts at column 31.
-std::string conversion(const std::string& base, bool normals) {
+// The conversion lines after the answer, with the line of the mesh file as
+// given; " done" at column 30 (24 for the release line plus seven blanks),
+// so every "done" starts at column 31.
+std::string conversion(const std::string& creating_line, bool normals) {
     std::string text = "\nReading vertices and faces... done\n";
     if (normals) {
         text += "Calculating normals...        done\n";
     }
-    const std::string creating = "Creating file " + base + ".qmx...";
-    // A message that already reaches column 30 is not padded, and the
-    // transcript ignores the move back: " done" follows the whole message.
-    text += (creating.size() >= 29 ? creating + " done" : at_column(creating, 30, " done")) + "\n";
-    text += "Deallocating memory...        done\n";
-    return text;
+    return text + creating_line + "\nDeallocating memory...        done\n";
 }
 
-const std::string kName64 = std::string(60, 'n') + ".asc";  // 64 characters
+const std::string kCreatingScene = "Creating file scene.qmx...    done";
 
 enum class Fixture { none, sample, no_mesh };
 
@@ -168,7 +156,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {kName64},
          "",
          1,
-         opening(kName64) + transcript_line("ERROR: File " + kName64 + " not found!"),
+         "\nConverting file " + kName64 + "\n\nERROR: File " + kName64 + " not\n found!\n",
          "",
          ""},
         {"HelpWithAnotherArgumentIsAFileName",
@@ -195,7 +183,8 @@ std::vector<TranscriptCase> transcript_cases() {
          {kName64},
          "",
          1,
-         opening(kName64) + kMemoryLine + transcript_line("File " + kName64 + no_mesh),
+         "\nConverting file " + kName64 + "\n\n" + kMemoryLine + "File " + kName64 +
+             " may not be\n correct .asc file or some data are missing\n",
          "",
          ""},
         {"SampleWithNormals",
@@ -204,7 +193,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Box01\ny",
          0,
-         sample_up_to_table() + dialogue("Box01", 'Y') + conversion("scene", true),
+         sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
          "scene.qmx",
          ""},
         {"SampleWithoutNormalsEchoesUpperCaseN",
@@ -213,7 +202,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Box01\nn",
          0,
-         sample_up_to_table() + dialogue("Box01", 'N') + conversion("scene", false),
+         sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
          "scene.qmx",
          ""},
         {"NameWithBlank",
@@ -222,7 +211,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Front Wall\nN",
          0,
-         sample_up_to_table() + dialogue("Front Wall", 'N') + conversion("scene", false),
+         sample_up_to_table() + dialogue("Front Wall", 'N') + conversion(kCreatingScene, false),
          "scene.qmx",
          ""},
         // Other keys, a cursor key (0 and a scan code) among them, are ignored.
@@ -232,7 +221,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Box01\nxq1\x1b[A\x1bOB y",
          0,
-         sample_up_to_table() + dialogue("Box01", 'Y') + conversion("scene", true),
+         sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
          "scene.qmx",
          ""},
         // Esc drops the line typed so far, Backspace (127 or 8) one character,
@@ -246,11 +235,11 @@ std::vector<TranscriptCase> transcript_cases() {
          "02\x08"
          "1\rn",
          0,
-         sample_up_to_table() + dialogue("Box01", 'N') + conversion("scene", false),
+         sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
          "scene.qmx",
          ""},
         // A message of 30 characters: " done" still goes to column 30, which
-        // the transcript cannot go back to.
+        // the transcript cannot go back to, so it follows the whole message.
         {"LongBaseName",
          Fixture::sample,
          "scene0001.asc",
@@ -258,7 +247,7 @@ std::vector<TranscriptCase> transcript_cases() {
          "Pyramid\nN",
          0,
          opening("scene0001.asc") + kMemoryLine + sample_table() + dialogue("Pyramid", 'N') +
-             conversion("scene0001", false),
+             conversion("Creating file scene0001.qmx... done", false),
          "scene0001.qmx",
          ""},
         {"NameOfEightCharacters",
@@ -268,7 +257,7 @@ std::vector<TranscriptCase> transcript_cases() {
          "Pyramid\nN",
          0,
          opening("scene001.asc") + kMemoryLine + sample_table() + dialogue("Pyramid", 'N') +
-             conversion("scene001", false),
+             conversion("Creating file scene001.qmx... done", false),
          "scene001.qmx",
          ""},
         {"WrongCase",
@@ -289,15 +278,17 @@ std::vector<TranscriptCase> transcript_cases() {
          sample_up_to_table() + dialogue("Box01 ", 'N') + not_found("Box01 "),
          "",
          "scene.qmx"},
-        // 130 typed characters: the line holds the first 126.
+        // 130 typed characters: the line holds the first 126. Its echo and
+        // the error line take three lines of 80 columns each.
         {"LineHoldsAtMost126Characters",
          Fixture::sample,
          "scene.asc",
          {"scene.asc"},
          std::string(126, 'a') + "bcde\nN",
          1,
-         sample_up_to_table() + dialogue(std::string(126, 'a'), 'N') +
-             not_found(std::string(126, 'a')),
+         sample_up_to_table() + kNamePrompt + std::string(41, 'a') + "\n" + std::string(80, 'a') +
+             "\n" + std::string(5, 'a') + "\n" + kNormalsPrompt + "N\n\nERROR: Object with name " +
+             std::string(56, 'a') + "\n" + std::string(70, 'a') + " not found\n!\n",
          "",
          "scene.qmx"},
         {"EndOfInputAtTheNormalsQuestion",
@@ -306,7 +297,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Box01\n",
          1,
-         sample_up_to_table() + transcript_line(kNamePrompt + "Box01") + kNoAnswer,
+         sample_up_to_table() + kNamePrompt + "Box01\n" + kNoAnswer,
          "",
          "scene.qmx"},
         // The end of input ends the typed line as Enter would.
@@ -316,7 +307,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "Box01",
          1,
-         sample_up_to_table() + transcript_line(kNamePrompt + "Box01") + kNoAnswer,
+         sample_up_to_table() + kNamePrompt + "Box01\n" + kNoAnswer,
          "",
          "scene.qmx"},
         {"NoInputAtAll",
@@ -325,7 +316,7 @@ std::vector<TranscriptCase> transcript_cases() {
          {"scene.asc"},
          "",
          1,
-         sample_up_to_table() + transcript_line(kNamePrompt) + kNoAnswer,
+         sample_up_to_table() + kNamePrompt + "\n" + kNoAnswer,
          "",
          "scene.qmx"},
     };
