@@ -88,10 +88,29 @@ MeshCase face_case(std::string label, std::string line, std::vector<Vec3> expect
 
 const std::string kExample = "Vertex 3: X: -12.75 Y: 4.5 Z: 100.0";
 
-TEST(MeshReader, ReadsVertexAndFaceLines) {
-    const std::string blanks250(250, ' ');
-    const std::vector<MeshCase> cases = {
-        vertex_case("the Part's example, scale 1", kExample, 1, {{-12, 4, 100}}),
+// Reads each case's scene, an object "T" with the case's counts and body,
+// and compares the lists read.
+void expect_reads(const std::vector<MeshCase>& cases) {
+    TempDir dir;
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.write(
+            "scene.asc",
+            join({"Named object: \"T\"", tri_mesh_line(c.vertex_count, c.face_count)}, c.line_end) +
+                join(c.body, c.line_end) + c.tail);
+        ReadScene scene(path, "T", c.scale);
+        EXPECT_EQ(scene.result, c.result);
+        ASSERT_NE(scene.dir.first, nullptr);
+        EXPECT_EQ(positions(*scene.dir.first), c.vertices);
+        EXPECT_EQ(face_corners(*scene.dir.first), c.faces);
+    }
+}
+
+const std::string kBlanks250(250, ' ');
+
+TEST(MeshReader, ReadsVertexLines) {
+    expect_reads({
+        vertex_case("the worked example, scale 1", kExample, 1, {{-12, 4, 100}}),
         vertex_case("scale 2", kExample, 2, {{-6, 2, 50}}),
         vertex_case("scale 3", kExample, 3, {{-4, 1, 33}}),
         vertex_case("scale -1", kExample, -1, {{12, -4, -100}}),
@@ -123,22 +142,31 @@ TEST(MeshReader, ReadsVertexAndFaceLines) {
         vertex_case("pairs without blanks between them", "X:1Y:-2Z:3", 1, {{1, -2, 3}}),
         vertex_case("a Z: that ends at character 255 is read",
                     "X: 1 Y: 2" + std::string(242, ' ') + "Z: 3", 1, {{1, 2, 3}}),
-        vertex_case("a Z: behind character 255 is cut away", "X: 1 Y: 2" + blanks250 + "Z: 3", 1,
+        vertex_case("a Z: behind character 255 is cut away", "X: 1 Y: 2" + kBlanks250 + "Z: 3", 1,
                     {}),
+    });
+}
 
-        face_case("AB:, BC: and CA: are never used", "Face 5: A:10 B:11 C:12 AB:1 BC:1 CA:1",
-                  {{10, 11, 12}}),
-        face_case("the line ends right behind the third index", "Face 5: A:10 B:11 C:12",
-                  {{10, 11, 12}}),
-        face_case("a 3D Studio face line", "Face 5:    A:2 B:3 C:1 AB:1 BC:1 CA:1", {{2, 3, 1}}),
-        face_case("a face line with a tab and smoothing",
-                  "Face 4: A:0 B:1 C:3\t AB:1 BC:1 CA:1 Smoothing: 1", {{0, 1, 3}}),
-        face_case("blanks behind the colons", "Face 5: A: 1 B:\t2 C:  3", {{1, 2, 3}}),
-        face_case("no sign on an index", "Face 5: A:-1 B:2 C:3", {{0, 2, 3}}),
-        face_case("no division of an index", "Face 5: A:10 B:11 C:12", {{10, 11, 12}}, 2),
-        face_case("no B: behind a", "Face 5: C:3 B:2 A:1", {{1, 0, 0}}),
-        face_case("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {}),
+TEST(MeshReader, ReadsFaceLines) {
+    expect_reads(
+        {face_case("AB:, BC: and CA: are never used", "Face 5: A:10 B:11 C:12 AB:1 BC:1 CA:1",
+                   {{10, 11, 12}}),
+         face_case("the line ends right behind the third index", "Face 5: A:10 B:11 C:12",
+                   {{10, 11, 12}}),
+         face_case("a 3D Studio face line", "Face 5:    A:2 B:3 C:1 AB:1 BC:1 CA:1", {{2, 3, 1}}),
+         face_case("a face line with a tab and smoothing",
+                   "Face 4: A:0 B:1 C:3\t AB:1 BC:1 CA:1 Smoothing: 1", {{0, 1, 3}}),
+         face_case("blanks behind the colons", "Face 5: A: 1 B:\t2 C:  3", {{1, 2, 3}}),
+         face_case("no sign on an index", "Face 5: A:-1 B:2 C:3", {{0, 2, 3}}),
+         face_case("no division of an index", "Face 5: A:10 B:11 C:12", {{10, 11, 12}}, 2),
+         face_case("no B: behind a", "Face 5: C:3 B:2 A:1", {{1, 0, 0}}),
+         face_case("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {})});
+}
 
+// Where each list begins and ends: the marker lines of the declared counts,
+// the end of the file and the line ends.
+TEST(MeshReader, ListsEndAtTheirMarkers) {
+    expect_reads({
         {"the line after the Tri-mesh line is never examined",
          {"Vertex 0: X: 9 Y: 9 Z: 9", "Vertex 0: X: 1 Y: 2 Z: 3", "Face 0: A:0 B:0 C:0"},
          1,
@@ -203,7 +231,7 @@ TEST(MeshReader, ReadsVertexAndFaceLines) {
          {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
          {{0, 0, 0}}},
         {"a vertex line cut at 255 characters is one line",
-         {"Vertex list:", "Vertex 0: X: 1 Y: 2" + blanks250 + "Z: 3 X: 7 Y: 7 Z: 7 Vertex 1:",
+         {"Vertex list:", "Vertex 0: X: 1 Y: 2" + kBlanks250 + "Z: 3 X: 7 Y: 7 Z: 7 Vertex 1:",
           "Vertex 1: X: 4 Y: 5 Z: 6", "Face 0: A:0 B:0 C:0"},
          2,
          1,
@@ -270,21 +298,7 @@ TEST(MeshReader, ReadsVertexAndFaceLines) {
          {{0, 0, 0}},
          MeshReadResult::complete,
          "\r"},
-    };
-
-    TempDir dir;
-    for (const MeshCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string path = dir.write(
-            "scene.asc",
-            join({"Named object: \"T\"", tri_mesh_line(c.vertex_count, c.face_count)}, c.line_end) +
-                join(c.body, c.line_end) + c.tail);
-        ReadScene scene(path, "T", c.scale);
-        EXPECT_EQ(scene.result, c.result);
-        ASSERT_NE(scene.dir.first, nullptr);
-        EXPECT_EQ(positions(*scene.dir.first), c.vertices);
-        EXPECT_EQ(face_corners(*scene.dir.first), c.faces);
-    }
+    });
 }
 
 // Two objects of matching counts: each reads its own lines, nothing of the
@@ -331,8 +345,8 @@ TEST(MeshReader, AMissingMarkerReadsIntoTheNextObject) {
     EXPECT_EQ(face_corners(*scene.dir.first), (std::vector<Vec3>{{0, 1, 2}}));
 }
 
-// Mend 5: of several entries with the chosen name the first is converted,
-// steered by its own line and counts.
+// Of several entries with the chosen name the first is converted, steered by
+// its own line and counts.
 TEST(MeshReader, TheFirstOfSeveralEntriesIsReadWithItsOwnCounts) {
     TempDir dir;
     const std::string path = dir.write(

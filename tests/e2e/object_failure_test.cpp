@@ -32,7 +32,7 @@ const std::vector<Vec3> kTriangle{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
 const std::string kReading = "Reading vertices and faces...";
 const std::string kRead = kReading + " done\n";
 
-TEST(E2EObjectFailure, EndsWithOneErrorLineAndNoFile) {
+TEST(E2EObjectFailure, StopsWithOneErrorLine) {
     const FailureCase cases[] = {
         {"the file ends inside the vertex list", "t.asc",
          join({named_object("T"), tri_mesh_line(3, 1), "Vertex list:", vertex_line(0, {0, 0, 0}),

@@ -216,9 +216,9 @@ void PrintTo(const SampleRunCase& c, std::ostream* os) {
 
 class TerminalSampleRun : public ::testing::TestWithParam<SampleRunCase> {};
 
-// The whole dialogue on the shipped sample scene, and every progress line
-// with its " done" in place.
-TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
+// The screen at the name prompt of the shipped sample scene: the banner,
+// the progress line, the memory read-out and the object table.
+TEST_P(TerminalSampleRun, ShowsTheObjectTable) {
     REQUIRE_TMUX();
     const SampleRunCase& c = GetParam();
     TempDir dir;
@@ -231,7 +231,7 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     expect_banner(table);
     EXPECT_EQ(table.row(7), "Converting file " + c.file);
     EXPECT_TRUE(table.row(8).starts_with("Memory available: ")) << table.dump();
-    const long long before = gauge_at(table, 8);
+    gauge_at(table, 8);
     // The gauge left the cursor on row 8, so the table starts on row 9.
     EXPECT_EQ(table.row(9), kRule);
     EXPECT_EQ(table.row(10), kTableHeading);
@@ -247,6 +247,19 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     EXPECT_EQ(table.bold_runs(12), table_highlights("Box01", 8, 12));
     EXPECT_EQ(table.bold_runs(13), table_highlights("Front Wall", 4, 2));
     EXPECT_EQ(table.bold_runs(14), table_highlights("Pyramid", 5, 6));
+}
+
+// The dialogue on the shipped sample scene, and every progress line with its
+// " done" in place.
+TEST_P(TerminalSampleRun, ConvertsWithItsProgressLines) {
+    REQUIRE_TMUX();
+    const SampleRunCase& c = GetParam();
+    TempDir dir;
+    copy_sample(dir, c.file);
+    TerminalRun run(dir, {c.file});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    const long long before = gauge_at(run.capture(), 8);
 
     run.type("Box01");
     ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Box01")) << run.capture().dump();
@@ -417,22 +430,45 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     EXPECT_EQ(bytes->size(), 24u + 24u * kBigVertices + 24u);
 }
 
+// A pane of `columns` whose polyfold is started at a shell with job control.
+PaneOptions job_control_pane(int columns) {
+    PaneOptions pane;
+    pane.columns = columns;
+    pane.job_control = true;
+    return pane;
+}
+
 // Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
-// back; after "fg" the screen is drawn again and the dialogue goes on where
-// it was.
-TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
+// back.
+TEST(E2ETerminal, CtrlZAtNamePromptGivesTheTerminalBack) {
     REQUIRE_TMUX();
     TempDir dir;
     copy_sample(dir);
-    PaneOptions pane;
-    pane.job_control = true;
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("Bo");
     ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
     ASSERT_TRUE(run.suspend()) << run.capture().dump();
-    run.resume("stty -a > stopped.txt; ");
+    run.type("stty -a > stopped.txt; echo stopped");
+    run.press("Enter");
+    ASSERT_TRUE(run.wait_for_text("stopped")) << run.capture().dump();
+    const std::string stopped = dir.read("stopped.txt").value_or("");
+    EXPECT_TRUE(modes_are_cooked(stopped)) << stopped;
+}
+
+// After "fg" the screen is drawn again and the dialogue goes on where it was.
+TEST(E2ETerminal, FgAfterCtrlZResumesTheDialogue) {
+    REQUIRE_TMUX();
+    TempDir dir;
+    copy_sample(dir);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Bo");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.resume();
     // Back in the dialogue: the screen is the program's again, with what was
     // typed, and the shell's lines below it are gone.
     ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
@@ -451,22 +487,17 @@ TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
     run.type("n");
     expect_exit(run, 0);
     EXPECT_EQ(run.capture().row(22), "Deallocating memory...        done") << run.capture().dump();
-    const std::string stopped = dir.read("stopped.txt").value_or("");
-    EXPECT_TRUE(modes_are_cooked(stopped)) << stopped;
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
 // The same on a terminal too narrow for the screen: after "fg" the shell's
 // lines stand below the prompt, so the line typed so far is shown again on
 // a row of its own, and its editing goes on there.
-TEST(E2ETerminal, SuspendAndResumeOnANarrowTerminal) {
+TEST(E2ETerminal, FgAfterCtrlZOnANarrowTerminalShowsTheTypedLineAgain) {
     REQUIRE_TMUX();
     TempDir dir;
     copy_sample(dir);
-    PaneOptions pane;
-    pane.columns = 60;
-    pane.job_control = true;
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(60));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
         << run.capture().dump();

@@ -324,7 +324,7 @@ std::vector<TranscriptCase> transcript_cases() {
 
 class TranscriptRun : public ::testing::TestWithParam<TranscriptCase> {};
 
-TEST_P(TranscriptRun, ShowsExactTextAndStatus) {
+TEST_P(TranscriptRun, ShowsTheExactTranscript) {
     const TranscriptCase& c = GetParam();
     TempDir dir;
     switch (c.fixture) {

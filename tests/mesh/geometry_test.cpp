@@ -15,6 +15,7 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
+using support::face_corners;
 using support::face_normals;
 using support::positions;
 using support::TestStore;
@@ -36,108 +37,121 @@ constexpr Vec3 kUp{0, 0, 256};
 constexpr Vec3 kDown{0, 0, -256};
 constexpr Vec3 kZero{};
 
-// Centring followed by the normals, as a conversion runs them.
-TEST(Geometry, CentringAndNormalsWorkedExamples) {
-    const std::vector<GeometryCase> cases = {
-        {"triangle", kTri, {{0, 1, 2}}, 256, kTriCentred, {kUp}, {kUp, kUp, kUp}},
-        {"reversed triangle", kTri, {{0, 2, 1}}, 256, kTriCentred, {kDown}, {kDown, kDown, kDown}},
-        // The sign enters the face normals and again the final scaling.
-        {"negative size", kTri, {{0, 1, 2}}, -256, kTriCentred, {kDown}, {kUp, kUp, kUp}},
-        // A sum of 2 truncates to 0 before the direction is taken.
-        {"size 2", kTri, {{0, 1, 2}}, 2, kTriCentred, {{0, 0, 2}}, {kZero, kZero, kZero}},
-        // Vertices 0..2 collect 3 or 5, vertex 3 only 2.
-        {"size 1",
-         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}},
-         {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {1, 3, 2}, {1, 3, 2}},
-         1,
-         {{-5, -5, 0}, {5, -5, 0}, {-5, 5, 0}, {5, 5, 0}},
-         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
-         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, kZero}},
-        {"collinear and coincident faces",
-         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {20, 0, 0}},
-         {{0, 1, 2}, {0, 1, 3}, {2, 2, 2}},
-         256,
-         {{-7, -2, 0}, {3, -2, 0}, {-7, 8, 0}, {13, -2, 0}},
-         {kUp, kZero, kZero},
-         {kUp, kUp, kUp, kZero}},
-        // The cross product is (1, 1, 0).
-        {"n = (1, 1, 0)",
-         {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}},
-         {{0, 1, 2}},
-         256,
-         {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}},
-         {{181, 181, 0}},
-         {{181, 181, 0}, {181, 181, 0}, {181, 181, 0}}},
-        // The cross product is (1, 2, 2): 512 / 3 = 170.67 rounds up. The
-        // vertices' q = (28, 56, 56) points slightly elsewhere.
-        {"n = (1, 2, 2)",
-         {{0, 0, 0}, {-2, -1, 2}, {0, -1, 1}},
-         {{0, 1, 2}},
-         256,
-         {{0, 0, -1}, {-2, -1, 1}, {0, -1, 0}},
-         {{85, 171, 171}},
-         {{84, 171, 171}, {84, 171, 171}, {84, 171, 171}}},
-        // Vertices 0 and 2 sum (256, 128, 0): q = (85, 42, 0) gives (115, 57, 0),
-        // where the untruncated sum would give (114, 57, 0).
-        {"truncated sum direction",
-         {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-         {{0, 1, 2}, {0, 1, 2}, {0, 2, 3}},
-         128,
-         {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-         {{128, 0, 0}, {128, 0, 0}, {0, 128, 0}},
-         {{115, 57, 0}, {128, 0, 0}, {115, 57, 0}, {0, 128, 0}}},
-        {"cancelling pair",
-         kTri,
-         {{0, 1, 2}, {0, 2, 1}},
-         256,
-         kTriCentred,
-         {kUp, kDown},
-         {kZero, kZero, kZero}},
-        // The squared length of the cross product is 8.1e9, beyond 32 bits.
-        {"300-unit edges",
-         {{0, 0, 0}, {300, 0, 0}, {0, 300, 0}},
-         {{0, 1, 2}},
-         256,
-         {{-100, -100, 0}, {200, -100, 0}, {-100, 200, 0}},
-         {kUp},
-         {kUp, kUp, kUp}},
-        // Six faces sum 6 * 32767; q = 2 * 32767, whose square exceeds 32 bits.
-        {"size 32767, six faces", kTri, std::vector<Vec3>(6, Vec3{0, 1, 2}), 32767, kTriCentred,
-         std::vector<Vec3>(6, Vec3{0, 0, 32767}), std::vector<Vec3>(3, Vec3{0, 0, 32767})},
-        // n = (8353160, 114912799, 0): x / L * 200 = 14.4999999999999995 gives
-        // 14 in double; multiplying by 200 before dividing would round to 15.
-        {"division before scaling",
-         {{0, 0, 0}, {0, 0, 1}, {114912799, -8353160, 0}},
-         {{0, 1, 2}},
-         200,
-         {{-38304266, 2784386, 0}, {-38304266, 2784386, 1}, {76608533, -5568774, 0}},
-         {{14, 199, 0}},
-         std::vector<Vec3>(3, Vec3{12, 200, 0})},
-        {"mean 2",
-         {{1, 0, 0}, {2, 0, 0}, {4, 0, 0}},
-         {},
-         256,
-         {{-1, 0, 0}, {0, 0, 0}, {2, 0, 0}},
-         {},
-         {kZero, kZero, kZero}},
-        // -7 / 3 truncates toward zero to -2, not -3.
-        {"mean -2",
-         {{-1, 0, 0}, {-2, 0, 0}, {-4, 0, 0}},
-         {},
-         256,
-         {{1, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
-         {},
-         {kZero, kZero, kZero}},
-    };
-    for (const GeometryCase& c : cases) {
+// Worked examples of the centring and of the normals made after it.
+const std::vector<GeometryCase> kWorkedExamples = {
+    {"triangle", kTri, {{0, 1, 2}}, 256, kTriCentred, {kUp}, {kUp, kUp, kUp}},
+    {"reversed triangle", kTri, {{0, 2, 1}}, 256, kTriCentred, {kDown}, {kDown, kDown, kDown}},
+    // The sign enters the face normals and again the final scaling.
+    {"negative size", kTri, {{0, 1, 2}}, -256, kTriCentred, {kDown}, {kUp, kUp, kUp}},
+    // A sum of 2 truncates to 0 before the direction is taken.
+    {"size 2", kTri, {{0, 1, 2}}, 2, kTriCentred, {{0, 0, 2}}, {kZero, kZero, kZero}},
+    // Vertices 0..2 collect 3 or 5, vertex 3 only 2.
+    {"size 1",
+     {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}},
+     {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {1, 3, 2}, {1, 3, 2}},
+     1,
+     {{-5, -5, 0}, {5, -5, 0}, {-5, 5, 0}, {5, 5, 0}},
+     {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+     {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, kZero}},
+    {"collinear and coincident faces",
+     {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {20, 0, 0}},
+     {{0, 1, 2}, {0, 1, 3}, {2, 2, 2}},
+     256,
+     {{-7, -2, 0}, {3, -2, 0}, {-7, 8, 0}, {13, -2, 0}},
+     {kUp, kZero, kZero},
+     {kUp, kUp, kUp, kZero}},
+    // The cross product is (1, 1, 0).
+    {"n = (1, 1, 0)",
+     {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}},
+     {{0, 1, 2}},
+     256,
+     {{0, 0, 0}, {0, 0, 1}, {1, -1, 0}},
+     {{181, 181, 0}},
+     {{181, 181, 0}, {181, 181, 0}, {181, 181, 0}}},
+    // The cross product is (1, 2, 2): 512 / 3 = 170.67 rounds up. The
+    // vertices' q = (28, 56, 56) points slightly elsewhere.
+    {"n = (1, 2, 2)",
+     {{0, 0, 0}, {-2, -1, 2}, {0, -1, 1}},
+     {{0, 1, 2}},
+     256,
+     {{0, 0, -1}, {-2, -1, 1}, {0, -1, 0}},
+     {{85, 171, 171}},
+     {{84, 171, 171}, {84, 171, 171}, {84, 171, 171}}},
+    // Vertices 0 and 2 sum (256, 128, 0): q = (85, 42, 0) gives (115, 57, 0),
+    // where the untruncated sum would give (114, 57, 0).
+    {"truncated sum direction",
+     {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+     {{0, 1, 2}, {0, 1, 2}, {0, 2, 3}},
+     128,
+     {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+     {{128, 0, 0}, {128, 0, 0}, {0, 128, 0}},
+     {{115, 57, 0}, {128, 0, 0}, {115, 57, 0}, {0, 128, 0}}},
+    {"cancelling pair",
+     kTri,
+     {{0, 1, 2}, {0, 2, 1}},
+     256,
+     kTriCentred,
+     {kUp, kDown},
+     {kZero, kZero, kZero}},
+    // The squared length of the cross product is 8.1e9, beyond 32 bits.
+    {"300-unit edges",
+     {{0, 0, 0}, {300, 0, 0}, {0, 300, 0}},
+     {{0, 1, 2}},
+     256,
+     {{-100, -100, 0}, {200, -100, 0}, {-100, 200, 0}},
+     {kUp},
+     {kUp, kUp, kUp}},
+    // Six faces sum 6 * 32767; q = 2 * 32767, whose square exceeds 32 bits.
+    {"size 32767, six faces", kTri, std::vector<Vec3>(6, Vec3{0, 1, 2}), 32767, kTriCentred,
+     std::vector<Vec3>(6, Vec3{0, 0, 32767}), std::vector<Vec3>(3, Vec3{0, 0, 32767})},
+    // n = (8353160, 114912799, 0): x / L * 200 = 14.4999999999999995 gives
+    // 14 in double; multiplying by 200 before dividing would round to 15.
+    {"division before scaling",
+     {{0, 0, 0}, {0, 0, 1}, {114912799, -8353160, 0}},
+     {{0, 1, 2}},
+     200,
+     {{-38304266, 2784386, 0}, {-38304266, 2784386, 1}, {76608533, -5568774, 0}},
+     {{14, 199, 0}},
+     std::vector<Vec3>(3, Vec3{12, 200, 0})},
+    {"mean 2",
+     {{1, 0, 0}, {2, 0, 0}, {4, 0, 0}},
+     {},
+     256,
+     {{-1, 0, 0}, {0, 0, 0}, {2, 0, 0}},
+     {},
+     {kZero, kZero, kZero}},
+    // -7 / 3 truncates toward zero to -2, not -3.
+    {"mean -2",
+     {{-1, 0, 0}, {-2, 0, 0}, {-4, 0, 0}},
+     {},
+     256,
+     {{1, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
+     {},
+     {kZero, kZero, kZero}},
+};
+
+TEST(Geometry, CentringWorkedExamples) {
+    for (const GeometryCase& c : kWorkedExamples) {
         SCOPED_TRACE(c.label);
         TestStore store;
         ObjectEntry& m = store.add("m", c.vertices, c.faces);
         ASSERT_EQ(center_mesh(m), CenterResult::centred);
         EXPECT_EQ(positions(m), c.centred);
+        EXPECT_EQ(face_corners(m), c.faces);  // the faces stay as they are
+    }
+}
+
+// Centring followed by the normals, as a conversion runs them.
+TEST(Geometry, NormalsWorkedExamples) {
+    for (const GeometryCase& c : kWorkedExamples) {
+        SCOPED_TRACE(c.label);
+        TestStore store;
+        ObjectEntry& m = store.add("m", c.vertices, c.faces);
+        ASSERT_EQ(center_mesh(m), CenterResult::centred);
         compute_normals(m, c.normal_size);
         EXPECT_EQ(face_normals(m), c.face_normals);
         EXPECT_EQ(vertex_normals(m), c.vertex_normals);
+        EXPECT_EQ(positions(m), c.centred);  // the normals move no vertex
     }
 }
 
