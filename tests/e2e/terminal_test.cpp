@@ -290,17 +290,25 @@ TEST_P(TerminalSampleRun, ConvertsWithItsProgressLines) {
     EXPECT_EQ(bytes->size(), 504u);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2E, TerminalSampleRun,
-                         ::testing::Values(SampleRunCase{"WithNormals", "scene.asc", "y", true,
-                                                         "Creating file scene.qmx...    done"},
-                                           SampleRunCase{"WithoutNormals", "scene.asc", "N", false,
-                                                         "Creating file scene.qmx...    done"},
-                                           // " done" at column 30 goes over the message's last
-                                           // character.
-                                           SampleRunCase{"LongBaseName", "scene0001.asc", "n",
-                                                         false,
-                                                         "Creating file scene0001.qmx.. done"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2E, TerminalSampleRun,
+    ::testing::Values(SampleRunCase{.label = "WithNormals",
+                                    .file = "scene.asc",
+                                    .key = "y",
+                                    .normals = true,
+                                    .creating_row = "Creating file scene.qmx...    done"},
+                      SampleRunCase{.label = "WithoutNormals",
+                                    .file = "scene.asc",
+                                    .key = "N",
+                                    .normals = false,
+                                    .creating_row = "Creating file scene.qmx...    done"},
+                      // " done" at column 30 goes over the message's last character.
+                      SampleRunCase{.label = "LongBaseName",
+                                    .file = "scene0001.asc",
+                                    .key = "n",
+                                    .normals = false,
+                                    .creating_row = "Creating file scene0001.qmx.. done"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A name that matches no object, after keys that are no answer (a cursor
 // key among them, which arrives as two characters): nothing is echoed until
