@@ -424,8 +424,10 @@ TerminalRun::TerminalRun(const TempDir& dir, const std::vector<std::string>& arg
     started_ = ok && !pane_tty_.empty() && shell_pid_ > 0;
     if (started_ && pane.job_control) {
         started_ = wait_for_row(1, "$");  // the shell reads what is typed
-        type(line);
-        press("Enter");
+        if (started_) {
+            type(line);
+            press("Enter");
+        }
     }
 }
 

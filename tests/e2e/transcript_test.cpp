@@ -103,7 +103,7 @@ struct TranscriptCase {
     std::vector<std::string> args{};
     std::string input{};
     int status = 0;
-    std::string expected;     // behind the banner, <KB> for the free memory
+    std::string expected;       // behind the banner, <KB> for the free memory
     std::string output_file{};  // must exist after the run ("" : none checked)
     std::string absent_file{};  // must not exist after the run
 };
