@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes as a scene file, through every phase that
 // reads or computes (scan, counts, mesh reading, centring, normals, the file
-// header). Build with clang: cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
-// -DPOLYFOLD_FUZZ=ON, then ./build-fuzz/polyfold_scene_fuzz -max_total_time=60.
+// header), the phases up to the normals through tests/support/pipeline,
+// which this target compiles in. Build with clang:
+// cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPOLYFOLD_FUZZ=ON, then
+// ./build-fuzz/polyfold_scene_fuzz -max_total_time=60.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,14 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "asc/directory_scan.h"
-#include "asc/mesh_reader.h"
-#include "asc/text_file.h"
 #include "base/run_error.h"
 #include "base/settings.h"
-#include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "tests/support/pipeline.h"
 
 namespace {
 
@@ -48,25 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ObjectDirectory dir;
     dir.meter = &meter;
     try {
-        TextFile file;
-        if (!open_text_file(file, path) || !scan_directory(file, dir)) {
-            release_all(dir);
-            return 0;
-        }
-        read_declared_counts(path, dir);
-        ConversionSettings settings;
-        settings.input_path = path;
-        settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
-        for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-            if (find_entry(dir, e->Name) != e ||
-                read_mesh(e->Name, dir, settings) != MeshReadResult::complete ||
-                center_mesh(*e) != CenterResult::centred || find_bad_face(*e)) {
-                continue;
-            }
-            compute_normals(*e, static_cast<std::int16_t>(size % 3 == 0 ? -32768 : 256));
-            const auto header = qmx::encode_header(mesh_header(e->Name, *e, settings));
-            if (header[10] != 14) {
-                std::abort();
+        if (support::scan_scene(path, dir) == support::SceneScan::scanned) {
+            ConversionSettings settings;
+            settings.input_path = path;
+            settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
+            const auto normal_size = static_cast<std::int16_t>(size % 3 == 0 ? -32768 : 256);
+            for (const ObjectEntry* e : support::convert_every_object(dir, settings, normal_size)) {
+                const auto header = qmx::encode_header(mesh_header(e->Name, *e, settings));
+                if (header[10] != 14) {
+                    std::abort();
+                }
             }
         }
     } catch (const RuntimeError& error) {

@@ -1,5 +1,6 @@
 #include "mesh/mesh_store.h"
 
+#include <cassert>
 #include <new>
 
 #include "base/run_error.h"
@@ -52,6 +53,13 @@ void reserve_slot(std::vector<Record*>& index) {
 // which must not be undefined behaviour.
 std::int32_t add32(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// Whether a 0-based index names a vertex of the entry. The callers of
+// vertex_at and add_to_vertex_normal guarantee it (every face is checked with
+// find_bad_face before any normal is made), so it is asserted, not handled.
+[[maybe_unused]] bool names_vertex(const ObjectEntry& entry, std::int32_t index) {
+    return index >= 0 && static_cast<std::size_t>(index) < entry.vertex_index.size();
 }
 
 }  // namespace
@@ -125,12 +133,14 @@ std::int32_t face_total(const ObjectEntry& entry) {
 }
 
 Vec3 vertex_at(const ObjectEntry& entry, std::int32_t index) {
-    const VertexRecord* v = entry.vertex_index.at(static_cast<std::size_t>(index));
+    assert(names_vertex(entry, index));
+    const VertexRecord* v = entry.vertex_index[static_cast<std::size_t>(index)];
     return {v->x, v->y, v->z};
 }
 
 void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 n) {
-    VertexRecord* v = entry.vertex_index.at(static_cast<std::size_t>(index));
+    assert(names_vertex(entry, index));
+    VertexRecord* v = entry.vertex_index[static_cast<std::size_t>(index)];
     v->nx = add32(v->nx, n.x);
     v->ny = add32(v->ny, n.y);
     v->nz = add32(v->nz, n.z);

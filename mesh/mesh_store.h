@@ -84,11 +84,12 @@ void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::
 std::int32_t vertex_total(const ObjectEntry& entry);
 std::int32_t face_total(const ObjectEntry& entry);
 
-// Position of the vertex at a 0-based index; the index must name a vertex.
+// Position of the vertex at a 0-based index; the index must name a vertex
+// (asserted).
 Vec3 vertex_at(const ObjectEntry& entry, std::int32_t index);
 
 // Adds `v` to the normal of the vertex at a 0-based index (32-bit additions
-// that wrap rather than overflow); the index must name a vertex.
+// that wrap rather than overflow); the index must name a vertex (asserted).
 void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 v);
 
 // The first entry whose name equals `name` exactly, or null.

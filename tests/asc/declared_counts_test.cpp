@@ -3,12 +3,12 @@
 #include <string>
 
 #include "asc/directory_scan.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 // The counts pass keeps each declared count whole beside its low 16 bits:
 // the table shows the low bits, and converting needs the whole value to

@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/scene_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
-
-std::string join(const std::vector<std::string>& lines, const std::string& end) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + end;
-    }
-    return text;
-}
-std::string crlf(const std::vector<std::string>& lines) {
-    return join(lines, "\r\n");
-}
+using support::join;
+using support::TempDir;
 
 const std::string kBox = "Named object: \"Box01\"";
 const std::string kMesh = "Tri-mesh, Vertices: 8     Faces: 12";
@@ -66,104 +57,104 @@ std::string filler(int lines) {
 TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
     const std::vector<ScanCase> cases = {
         {"one object",
-         crlf({"Ambient light color: Red=0.3", "", kBox, kMesh, "Vertex list:"}),
+         join({"Ambient light color: Red=0.3", "", kBox, kMesh, "Vertex list:"}),
          true,
          {{"Box01", 4, 8, 12}}},
         {"an object of another kind",
-         crlf({"Named object: \"Camera01\"", "Camera (lens)"}),
+         join({"Named object: \"Camera01\"", "Camera (lens)"}),
          false,
          {}},
         {"adjacent duplicates give one entry, the first",
-         crlf({kBox, kMesh, kBox, "Tri-mesh, Vertices: 3 Faces: 1"}),
+         join({kBox, kMesh, kBox, "Tri-mesh, Vertices: 3 Faces: 1"}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"other kinds between duplicates change nothing",
-         crlf({kBox, kMesh, "Named object: \"Light\"", "Direct light", kBox, kMesh}),
+         join({kBox, kMesh, "Named object: \"Light\"", "Direct light", kBox, kMesh}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"duplicates separated by another mesh give two entries",
-         crlf({kBox, kMesh, "Named object: \"Ball\"", "Tri-mesh, Vertices: 5 Faces: 6", kBox,
+         join({kBox, kMesh, "Named object: \"Ball\"", "Tri-mesh, Vertices: 5 Faces: 6", kBox,
                "Tri-mesh, Vertices: 7 Faces: 9"}),
          true,
          {{"Box01", 2, 8, 12}, {"Ball", 4, 5, 6}, {"Box01", 6, 7, 9}}},
         {"an empty name first creates nothing but sets the flag",
-         crlf({"Named object: \"\"", kMesh}),
+         join({"Named object: \"\"", kMesh}),
          true,
          {}},
         {"an empty name after a named entry is an entry",
-         crlf({"Named object: \"\"", kMesh, kBox, kMesh, "Named object: \"\"",
+         join({"Named object: \"\"", kMesh, kBox, kMesh, "Named object: \"\"",
                "Tri-mesh, Vertices: 1 Faces: 2"}),
          true,
          {{"Box01", 4, 8, 12}, {"", 6, 1, 2}}},
         {"a header as the last line",
-         crlf({kBox, kMesh, "Named object: \"Last\""}),
+         join({kBox, kMesh, "Named object: \"Last\""}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"a header as the last line, no line end", kBox, false, {}},
         {"a header followed by a header",
-         crlf({"Named object: \"First\"", "Named object: \"Second\"", kMesh}),
+         join({"Named object: \"First\"", "Named object: \"Second\"", kMesh}),
          false,
          {}},
         {"the second header is only the first one's Tri-mesh line",
-         crlf({"Named object: \"First\"", "Named object: \"Tri-mesh\"", kMesh}),
+         join({"Named object: \"First\"", "Named object: \"Tri-mesh\"", kMesh}),
          true,
          {{"First", 2, 0, 0}}},
         {"a name with blanks",
-         crlf({"Named object: \"Front Wall\"", kMesh}),
+         join({"Named object: \"Front Wall\"", kMesh}),
          true,
          {{"Front Wall", 2, 8, 12}}},
         {"the header anywhere in its line",
-         crlf({"  xx Named object: \"In\" tail", kMesh}),
+         join({"  xx Named object: \"In\" tail", kMesh}),
          true,
          {{"In", 2, 8, 12}}},
         {"no closing quote: the name runs to the line end",
-         crlf({"Named object: \"Open end  ", kMesh}),
+         join({"Named object: \"Open end  ", kMesh}),
          true,
          {{"Open end  ", 2, 8, 12}}},
         {"the character at p + 14 is skipped unseen",
-         crlf({"Named object: XY\"Z", kMesh}),
+         join({"Named object: XY\"Z", kMesh}),
          true,
          {{"Y", 2, 8, 12}}},
         {"a line that ends before p + 15 gives an empty name",
-         crlf({kBox, kMesh, "Named object: ", kMesh, "Named object: \"", kMesh}),
+         join({kBox, kMesh, "Named object: ", kMesh, "Named object: \"", kMesh}),
          true,
          {{"Box01", 2, 8, 12}, {"", 4, 8, 12}}},
         {"a header longer than 255 characters: the name is cut with it",
-         crlf({"Named object: \"" + std::string(300, 'n') + "\"", kMesh}),
+         join({"Named object: \"" + std::string(300, 'n') + "\"", kMesh}),
          true,
          {{std::string(255 - 15, 'n'), 2, 8, 12}}},
         {"the searches keep case",
-         crlf({"Named Object: \"Upper\"", kMesh, "Named object: \"Lower\"",
+         join({"Named Object: \"Upper\"", kMesh, "Named object: \"Lower\"",
                "tri-mesh, Vertices: 1"}),
          false,
          {}},
         {"counts without blanks",
-         crlf({kBox, "Tri-mesh, Vertices:8 Faces:12"}),
+         join({kBox, "Tri-mesh, Vertices:8 Faces:12"}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"counts behind tabs and several blanks",
-         crlf({kBox, "Tri-mesh, Vertices:\t 8\tFaces:   12"}),
+         join({kBox, "Tri-mesh, Vertices:\t 8\tFaces:   12"}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"counts keep their low 16 bits",
-         crlf({kBox, "Tri-mesh, Vertices: 65536     Faces: 65537"}),
+         join({kBox, "Tri-mesh, Vertices: 65536     Faces: 65537"}),
          true,
          {{"Box01", 2, 0, 1}}},
         {"a count beyond 32 bits reads as 0",
-         crlf({kBox, "Tri-mesh, Vertices: 99999999999 Faces: 65535"}),
+         join({kBox, "Tri-mesh, Vertices: 99999999999 Faces: 65535"}),
          true,
          {{"Box01", 2, 0, 65535}}},
-        {"no colon: both counts 0", crlf({kBox, "Tri-mesh 8 12"}), true, {{"Box01", 2, 0, 0}}},
+        {"no colon: both counts 0", join({kBox, "Tri-mesh 8 12"}), true, {{"Box01", 2, 0, 0}}},
         {"no second colon: the face count is 0",
-         crlf({kBox, "Tri-mesh, Vertices: 8"}),
+         join({kBox, "Tri-mesh, Vertices: 8"}),
          true,
          {{"Box01", 2, 8, 0}}},
         {"the first colon of the line is the vertex count's",
-         crlf({kBox, "Tri-mesh, Vertices 8 Faces: 12 Extra: 3"}),
+         join({kBox, "Tri-mesh, Vertices 8 Faces: 12 Extra: 3"}),
          true,
          {{"Box01", 2, 12, 3}}},
         {"no digits behind a colon",
-         crlf({kBox, "Tri-mesh, Vertices: x Faces: 4"}),
+         join({kBox, "Tri-mesh, Vertices: x Faces: 4"}),
          true,
          {{"Box01", 2, 0, 4}}},
         {"LF-only line ends",
@@ -175,9 +166,9 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
          "\r\n" + kBox + "\n" + kMesh + "\r\nx\rNamed object: \"B\"\n" + kMesh,
          true,
          {{"Box01", 3, 8, 12}, {"B", 6, 8, 12}}},
-        {"a blank line between header and Tri-mesh line", crlf({kBox, "", kMesh}), false, {}},
+        {"a blank line between header and Tri-mesh line", join({kBox, "", kMesh}), false, {}},
         {"Ctrl-Z ends the text",
-         crlf({kBox, kMesh}) + "\x1A" + crlf({"Named object: \"B\"", kMesh}),
+         join({kBox, kMesh}) + "\x1A" + join({"Named object: \"B\"", kMesh}),
          true,
          {{"Box01", 2, 8, 12}}},
         {"Tri-mesh lines beyond lines 32,767 and 65,535 are found again there",
@@ -211,7 +202,7 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
 TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {
     TempDir dir;
     const std::string path = dir.write(
-        "scene.asc", crlf({kBox, kMesh, "Named object: \"B\"", kMesh, kBox, kMesh, kBox, kMesh}));
+        "scene.asc", join({kBox, kMesh, "Named object: \"B\"", kMesh, kBox, kMesh, kBox, kMesh}));
     ObjectDirectory directory;
     int redraws = 0;
     directory.on_change = [&] { ++redraws; };
@@ -226,7 +217,7 @@ TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {
 // lines from the file's start.
 TEST(DirectoryScan, CountsAreReadAtTheRecordedOffset) {
     TempDir dir;
-    const std::string text = crlf({kMesh, "Tri-mesh, Vertices: 3 Faces: 4"});
+    const std::string text = join({kMesh, "Tri-mesh, Vertices: 3 Faces: 4"});
     const std::string path = dir.write("scene.asc", text);
     ObjectDirectory directory;
     append_entry(directory, "Second", 1, text.find("Tri-mesh, Vertices: 3"));

@@ -11,12 +11,12 @@
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 const std::string kScene =
     "Named object: \"Box\"\r\n"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "tests/asc/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 // Every line of `bytes` up to the end of the text, with the offset at which
 // each one starts.
@@ -43,7 +43,7 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-TEST(TextFile, SplitsLinesAsTheMendedRuleSays) {
+TEST(TextFile, SplitsTheTextIntoLines) {
     const std::string x255(255, 'x');
     const std::vector<LineCase> cases = {
         {"LF", "a\nbc\n", {"a", "bc"}},
@@ -77,7 +77,7 @@ TEST(TextFile, SplitsLinesAsTheMendedRuleSays) {
     }
 }
 
-TEST(TextFile, ReadsAtAndPastTheEndGiveEmptyLines) {
+TEST(TextFile, EveryReadFromTheEndOfTheTextOnGivesAnEmptyLine) {
     TempDir dir;
     for (const std::string bytes : {"only\r\n", "only",
                                     "only\x1A"
@@ -186,12 +186,19 @@ TEST(TextFile, ReadSizeGrowsBackAfterASeek) {
     EXPECT_EQ(sizes[5], kReadSize);
 }
 
-TEST(TextFile, MissingFileDoesNotOpenAndKeepsErrno) {
+// A file that does not open is the caller's to report; errno says why.
+TEST(TextFile, OpeningAMissingFileFailsWithItsErrno) {
     TempDir dir;
     TextFile file;
     errno = 0;
     EXPECT_FALSE(open_text_file(file, dir.path() + "/missing.asc"));
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A later pass that finds the file gone is a runtime error.
+TEST(TextFile, ReopeningAMissingFileIsARuntimeError) {
+    TempDir dir;
+    TextFile file;
     try {
         reopen_text_file(file, dir.path() + "/missing.asc");
         FAIL() << "reopening a missing file must fail";
@@ -200,7 +207,7 @@ TEST(TextFile, MissingFileDoesNotOpenAndKeepsErrno) {
     }
 }
 
-TEST(TextFile, DirectoryOpensAndFailsAtItsFirstRead) {
+TEST(TextFile, DirectoryFailsAtItsFirstRead) {
     TempDir dir;
     TextFile file;
     ASSERT_TRUE(open_text_file(file, dir.path()));

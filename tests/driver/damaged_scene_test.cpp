@@ -4,30 +4,24 @@
 // well-formed mesh file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
-#include "asc/directory_scan.h"
-#include "asc/mesh_reader.h"
-#include "asc/text_file.h"
 #include "base/settings.h"
-#include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "tests/support/mesh_fixture.h"
+#include "tests/support/pipeline.h"
+#include "tests/support/scene_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::SceneScan;
+using support::TempDir;
 
 struct Outcome {
     int entries = 0;
@@ -35,47 +29,38 @@ struct Outcome {
 };
 
 // Runs every phase on `scene` for every object in it, as the program would
-// for each possible choice, with normals. Returns what happened.
-Outcome convert_every_object(const std::string& dir, const std::string& scene, std::int16_t scale) {
-    const std::string path = dir + "/scene.asc";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << scene;
-    }
+// for each possible choice, with normals, and writes each converted object.
+// Returns what happened.
+Outcome convert_and_write_every_object(const TempDir& dir, const std::string& scene,
+                                       std::int16_t scale) {
+    const std::string path = dir.write("scene.asc", scene);
     Outcome outcome;
     MemoryMeter meter;
     meter.available_at_start = std::int64_t{1} << 32;
     ObjectDirectory directory;
     directory.meter = &meter;
-    TextFile file;
-    EXPECT_TRUE(open_text_file(file, path));
-    if (!scan_directory(file, directory)) {
+    const SceneScan scan = support::scan_scene(path, directory);
+    EXPECT_NE(scan, SceneScan::not_opened);
+    if (scan != SceneScan::scanned) {
         return outcome;
     }
-    read_declared_counts(path, directory);
+    for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+        ++outcome.entries;
+    }
     ConversionSettings settings;
     settings.input_path = path;
-    settings.output_base = dir + "/out";
+    settings.output_base = dir.file("out");
     settings.scale = scale;
-    for (ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
-        ++outcome.entries;
-        if (find_entry(directory, e->Name) != e) {
-            continue;  // a later entry of a name already converted
-        }
-        if (read_mesh(e->Name, directory, settings) != MeshReadResult::complete ||
-            center_mesh(*e) != CenterResult::centred || find_bad_face(*e)) {
-            continue;
-        }
-        compute_normals(*e, 256);
+    for (ObjectEntry* e : support::convert_every_object(directory, settings, 256)) {
         EXPECT_EQ(write_mesh_file(settings, e->Name, *e), WriteResult::written);
         struct stat st {};
-        EXPECT_EQ(::stat((dir + "/out.qmx").c_str(), &st), 0);
+        EXPECT_EQ(::stat(dir.file("out.qmx").c_str(), &st), 0);
         EXPECT_EQ(st.st_size, 24 + 24 * vertex_total(*e) + 24 * face_total(*e));
         // Every normal component stays within the normal size.
-        for (const VertexRecord* v = e->first_vertex; v != nullptr; v = v->next) {
-            EXPECT_LE(std::abs(v->nx), 256);
-            EXPECT_LE(std::abs(v->ny), 256);
-            EXPECT_LE(std::abs(v->nz), 256);
+        for (const Vec3& n : support::vertex_normals(*e)) {
+            EXPECT_LE(std::abs(n.x), 256);
+            EXPECT_LE(std::abs(n.y), 256);
+            EXPECT_LE(std::abs(n.z), 256);
         }
         ++outcome.files_written;
     }
@@ -84,32 +69,17 @@ Outcome convert_every_object(const std::string& dir, const std::string& scene, s
     return outcome;
 }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/polyfold-damaged-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() {
-        std::remove((path + "/scene.asc").c_str());
-        std::remove((path + "/out.qmx").c_str());
-        ::rmdir(path.c_str());
-    }
-};
-
 TEST(DamagedScene, SampleSceneConvertsEveryObject) {
     TempDir dir;
-    const std::string scene = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
-    ASSERT_FALSE(scene.empty());
-    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    const std::string scene = support::sample_scene();
+    const Outcome outcome = convert_and_write_every_object(dir, scene, 1);
     EXPECT_EQ(outcome.entries, 3);
     EXPECT_EQ(outcome.files_written, 3);
 }
 
 TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
     TempDir dir;
-    const std::string sample = read_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc");
-    ASSERT_FALSE(sample.empty());
+    const std::string sample = support::sample_scene();
     // Bytes that matter to the reader: line ends, Ctrl-Z, quotes, colons,
     // signs, digits, the pair letters, and anything at all.
     const std::string interesting = "\r\n\x1a\":-+0123456789XYZABC $\t";
@@ -142,7 +112,7 @@ TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
             }
         }
         const std::int16_t scale = round % 7 == 0 ? -1 : 1;
-        written += convert_every_object(dir.path, scene, scale).files_written;
+        written += convert_and_write_every_object(dir, scene, scale).files_written;
         if (HasFailure()) {
             FAIL() << "round " << round;
         }
@@ -163,7 +133,7 @@ TEST(DamagedScene, ExtremeNumbersStayDefined) {
         "Face list:\r\n"
         "Face 0: A:0 B:1 C:2\r\n"
         "Face 1: A:2147483647 B:1 C:0\r\n";
-    const Outcome outcome = convert_every_object(dir.path, scene, 1);
+    const Outcome outcome = convert_and_write_every_object(dir, scene, 1);
     EXPECT_EQ(outcome.entries, 1);
     EXPECT_EQ(outcome.files_written, 0);  // face 1 names no vertex
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console_testing.h"
+#include "tests/support/program_text.h"
 
 namespace polyfold {
 namespace {
@@ -26,7 +27,7 @@ struct Scene {
     }
 };
 
-const std::string kRule(80, '-');
+using support::kRule;
 
 TEST(ObjectTable, RowsFillTheScreenWidth) {
     Scene s;
@@ -75,7 +76,7 @@ TEST(ObjectTable, LongNameWrapsItsRow) {
     EXPECT_EQ(row_text(s.console.screen, 14), "--");
 }
 
-TEST(ObjectTable, EmptyDirectoryHasHeadingsAndClosingRuleOnly) {
+TEST(ObjectTable, EmptyDirectoryShowsTheFrameOfTheTable) {
     Scene s;
     show_object_table(s.console, s.dir);
     EXPECT_EQ(row_text(s.console.screen, 11).substr(0, 5), "|----");
@@ -83,86 +84,100 @@ TEST(ObjectTable, EmptyDirectoryHasHeadingsAndClosingRuleOnly) {
     EXPECT_EQ(row_text(s.console.screen, 13), "");
 }
 
-TEST(ChooseObject, AnswersAndMatching) {
-    struct Case {
-        const char* what;
-        std::string input;
-        Choice::Outcome outcome;
-        std::string name;
-        std::vector<bool> normals;  // CreateNormals of the three entries afterwards
-        std::string answer_row;     // the row behind the normals question
-    };
-    const Case cases[] = {
-        {"Y marks every entry of the name",
-         "Box01\ny",
-         Choice::chosen,
-         "Box01",
-         {true, false, true},
-         "Create normals? (Y/N) Y"},
-        {"lower-case n is echoed as N",
-         "Box01\nn",
-         Choice::chosen,
-         "Box01",
-         {false, false, false},
-         "Create normals? (Y/N) N"},
-        {"other keys and cursor keys wait",
-         "Wall\nx1\x1b[A\x1b[BY",
-         Choice::chosen,
-         "Wall",
-         {false, true, false},
-         "Create normals? (Y/N) Y"},
-        {"case matters",
-         "box01\ny",
-         Choice::no_such_object,
-         "box01",
-         {false, false, false},
-         "Create normals? (Y/N) Y"},
-        {"a trailing blank matters",
-         "Box01 \ny",
-         Choice::no_such_object,
-         "Box01 ",
-         {false, false, false},
-         "Create normals? (Y/N) Y"},
-        {"no answer at the end of input",
-         "Box01\nq",
-         Choice::no_answer,
-         "Box01",
-         {false, false, false},
-         "Create normals? (Y/N)"},
-    };
-    for (const Case& k : cases) {
-        Scene s(k.input);
-        ObjectEntry& first = s.add("Box01", 8, 12);
-        s.add("Wall", 4, 2);
-        s.add("Box01", 3, 1);
-        goto_xy(s.console, 1, 3);
-        const Choice choice = choose_object(s.console, s.dir);
-        EXPECT_EQ(choice.outcome, k.outcome) << k.what;
-        EXPECT_EQ(choice.name, k.name) << k.what;
-        std::vector<bool> normals;
-        for (const ObjectEntry* e = s.dir.first; e != nullptr; e = e->next) {
-            normals.push_back(e->CreateNormals);
-        }
-        EXPECT_EQ(normals, k.normals) << k.what;
-        EXPECT_EQ(row_text(s.console.screen, 3),
-                  "Enter object name you want to convert: " +
-                      k.name.substr(0, k.name.find_last_not_of(' ') + 1))
+struct ChoiceCase {
+    const char* what;
+    std::string input;
+    Choice::Outcome outcome;
+    std::string name;
+    std::vector<bool> normals;  // CreateNormals of the three entries afterwards
+    std::string answer_row;     // the row behind the normals question
+};
+
+// Chooses among Box01, Wall and a second Box01 with the case's keys and
+// checks the choice, the marks, the screen and the cursor.
+void expect_choice(const ChoiceCase& k) {
+    Scene s(k.input);
+    ObjectEntry& first = s.add("Box01", 8, 12);
+    s.add("Wall", 4, 2);
+    s.add("Box01", 3, 1);
+    goto_xy(s.console, 1, 3);
+    const Choice choice = choose_object(s.console, s.dir);
+    EXPECT_EQ(choice.outcome, k.outcome) << k.what;
+    EXPECT_EQ(choice.name, k.name) << k.what;
+    std::vector<bool> normals;
+    for (const ObjectEntry* e = s.dir.first; e != nullptr; e = e->next) {
+        normals.push_back(e->CreateNormals);
+    }
+    EXPECT_EQ(normals, k.normals) << k.what;
+    EXPECT_EQ(row_text(s.console.screen, 3), "Enter object name you want to convert: " +
+                                                 k.name.substr(0, k.name.find_last_not_of(' ') + 1))
+        << k.what;
+    EXPECT_EQ(row_text(s.console.screen, 4), k.answer_row) << k.what;
+    if (k.outcome == Choice::chosen) {
+        EXPECT_EQ(choice.entry, k.name == "Box01" ? &first : first.next) << k.what;
+        EXPECT_EQ(cursor_row(s.console), 5) << k.what;
+    } else if (k.outcome == Choice::no_such_object) {
+        // One empty row below the answer, then the error with the name highlighted.
+        EXPECT_EQ(row_text(s.console.screen, 5), "") << k.what;
+        EXPECT_EQ(row_text(s.console.screen, 6),
+                  "ERROR: Object with name " + k.name + " not found!")
             << k.what;
-        EXPECT_EQ(row_text(s.console.screen, 4), k.answer_row) << k.what;
-        if (k.outcome == Choice::chosen) {
-            EXPECT_EQ(choice.entry, k.name == "Box01" ? &first : first.next) << k.what;
-            EXPECT_EQ(cursor_row(s.console), 5) << k.what;
-        } else if (k.outcome == Choice::no_such_object) {
-            // One empty row below the answer, then the error with the name highlighted.
-            EXPECT_EQ(row_text(s.console.screen, 5), "") << k.what;
-            EXPECT_EQ(row_text(s.console.screen, 6),
-                      "ERROR: Object with name " + k.name + " not found!")
-                << k.what;
-            EXPECT_EQ(cell_at(s.console.screen, 25, 6).attr, Attr::high) << k.what;
-            EXPECT_NE(cell_at(s.console.screen, 24, 6).attr, Attr::high) << k.what;
-        } else {
-            EXPECT_EQ(row_text(s.console.screen, 5), "ERROR: No answer to the question!") << k.what;
-        }
+        EXPECT_EQ(cell_at(s.console.screen, 25, 6).attr, Attr::high) << k.what;
+        EXPECT_NE(cell_at(s.console.screen, 24, 6).attr, Attr::high) << k.what;
+    } else {
+        EXPECT_EQ(row_text(s.console.screen, 5), "ERROR: No answer to the question!") << k.what;
+    }
+}
+
+TEST(ChooseObject, TakesTheNormalsAnswer) {
+    const ChoiceCase cases[] = {
+        {.what = "Y marks every entry of the name",
+         .input = "Box01\ny",
+         .outcome = Choice::chosen,
+         .name = "Box01",
+         .normals = {true, false, true},
+         .answer_row = "Create normals? (Y/N) Y"},
+        {.what = "lower-case n is echoed as N",
+         .input = "Box01\nn",
+         .outcome = Choice::chosen,
+         .name = "Box01",
+         .normals = {false, false, false},
+         .answer_row = "Create normals? (Y/N) N"},
+        {.what = "other keys and cursor keys wait",
+         .input = "Wall\nx1\x1b[A\x1b[BY",
+         .outcome = Choice::chosen,
+         .name = "Wall",
+         .normals = {false, true, false},
+         .answer_row = "Create normals? (Y/N) Y"},
+        {.what = "no answer at the end of input",
+         .input = "Box01\nq",
+         .outcome = Choice::no_answer,
+         .name = "Box01",
+         .normals = {false, false, false},
+         .answer_row = "Create normals? (Y/N)"},
+    };
+    for (const ChoiceCase& k : cases) {
+        expect_choice(k);
+    }
+}
+
+TEST(ChooseObject, MatchesTheNameExactly) {
+    const ChoiceCase cases[] = {
+        {.what = "case matters",
+         .input = "box01\ny",
+         .outcome = Choice::no_such_object,
+         .name = "box01",
+         .normals = {false, false, false},
+         .answer_row = "Create normals? (Y/N) Y"},
+        {.what = "a trailing blank matters",
+         .input = "Box01 \ny",
+         .outcome = Choice::no_such_object,
+         .name = "Box01 ",
+         .normals = {false, false, false},
+         .answer_row = "Create normals? (Y/N) Y"},
+    };
+    for (const ChoiceCase& k : cases) {
+        expect_choice(k);
     }
 }
 

@@ -8,15 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/scene_text.h"
 
 extern char** environ;
 
@@ -28,58 +28,10 @@ std::string polyfold_binary() {
     return POLYFOLD_BINARY;
 }
 
-std::string sample_scene_path() {
-    return std::string(POLYFOLD_SOURCE_DIR) + "/examples/scene.asc";
-}
-
 // ---------------------------------------------------------------------------
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "polyfold-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-    }
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file(name));
-    }
-}
-
-void ScratchDir::copy_sample(const std::string& name) const {
-    fs::copy_file(sample_scene_path(), file(name), fs::copy_options::overwrite_existing);
-}
-
-std::optional<std::string> ScratchDir::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool ScratchDir::exists(const std::string& name) const {
-    return fs::exists(file(name));
-}
-
-std::vector<std::string> ScratchDir::names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+void copy_sample(const TempDir& dir, const std::string& name) {
+    dir.write(name, support::sample_scene());
 }
 
 // ---------------------------------------------------------------------------
@@ -307,6 +259,15 @@ std::string PaneCapture::row(int row) const {
     return text;
 }
 
+bool PaneCapture::has_row(const std::string& text, int first_row) const {
+    for (int r = first_row; r <= static_cast<int>(rows_.size()); ++r) {
+        if (row(r) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::pair<int, std::string>> PaneCapture::bold_runs(int row) const {
     std::vector<std::pair<int, std::string>> runs;
     if (row < 1 || row > static_cast<int>(rows_.size())) {
@@ -354,15 +315,65 @@ std::string shell_quote(const std::string& text) {
 
 namespace {
 
-std::string unique_socket_name() {
-    static std::atomic<int> counter{0};
-    return "polyfold-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
-
 const char* const kStatusFile = ".e2e-status";
 const char* const kModesFile = ".e2e-stty";
 
+// A shell function that records the exit status of the command before it
+// and the terminal's modes, unless that command was only stopped (Ctrl-Z:
+// 128 + SIGTSTP): then fg records them when polyfold ends. The status goes to
+// a temporary name first, so a reader never sees half of it.
+std::string record_exit_function() {
+    return "e2e_done() { s=$?; [ \"$s\" = " + std::to_string(128 + SIGTSTP) +
+           " ] && return 0; echo \"$s\" > .e2e-status.tmp; stty -a > " + kModesFile +
+           "; mv .e2e-status.tmp " + kStatusFile + "; }";
+}
+
+// What /proc/<pid>/stat tells of a process.
+struct ProcessState {
+    std::string name;
+    char state = 0;  // R running, S asleep and waiting, T stopped, Z ended
+    int parent = 0;
+    int group = 0;
+    int terminal_group = 0;  // the foreground process group of its terminal
+};
+
+std::optional<ProcessState> process_state(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (pid <= 0 || !std::getline(in, line)) {
+        return std::nullopt;
+    }
+    // pid (name) state ppid pgrp session tty_nr tpgid ...; the name may hold blanks.
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    ProcessState st;
+    st.name = line.substr(open + 1, close - open - 1);
+    std::istringstream fields(line.substr(close + 1));
+    int session = 0, tty = 0;
+    fields >> st.state >> st.parent >> st.group >> session >> tty >> st.terminal_group;
+    if (!fields) {
+        return std::nullopt;
+    }
+    return st;
+}
+
 }  // namespace
+
+bool wait_until(const std::function<bool()>& ready, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (ready()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 bool TerminalRun::tmux_available() {
     ProcessOptions options;
@@ -371,22 +382,34 @@ bool TerminalRun::tmux_available() {
     return r.status == 0;
 }
 
-TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+TerminalRun::TerminalRun(const TempDir& dir, const std::vector<std::string>& args,
                          const PaneOptions& pane)
-    : dir_(dir), socket_(unique_socket_name()) {
+    : dir_(dir), socket_(dir.file(".e2e-tmux.sock")) {
     // No status line, so the pane has all 25 rows.
     dir_.write(".e2e-tmux.conf", "set -g status off\n");
-    std::string command = "trap : INT; " + pane.shell_setup;
-    command += shell_quote(polyfold_binary());
+    // At a shell prompt polyfold is started through a short link in the
+    // folder, so that bash's job notice is one short row wherever the build
+    // tree lies.
+    std::string line = pane.shell_setup + (pane.job_control ? std::string("./polyfold")
+                                                            : shell_quote(polyfold_binary()));
     for (const std::string& a : args) {
-        command += " " + shell_quote(a);
+        line += " " + shell_quote(a);
     }
     if (!pane.output_file.empty()) {
-        command += " > " + shell_quote(pane.output_file);
+        line += " > " + shell_quote(pane.output_file);
     }
-    // The status goes to a temporary name first, so a reader never sees half of it.
-    command += "; echo $? > .e2e-status.tmp; stty -a > " + std::string(kModesFile) +
-               "; mv .e2e-status.tmp " + kStatusFile + "; exec sleep 100000";
+    line += "; e2e_done";
+    std::string command;
+    if (pane.job_control) {
+        if (::symlink(polyfold_binary().c_str(), dir_.file("polyfold").c_str()) != 0) {
+            return;
+        }
+        dir_.write(".e2e-bashrc", "PS1='$ '\nunset HISTFILE\n" + record_exit_function() + "\n");
+        command = "bash --noprofile --rcfile " + shell_quote(dir_.file(".e2e-bashrc")) + " -i";
+    } else {
+        // The shell shares polyfold's process group: Ctrl-C must not end it.
+        command = "trap : INT; " + record_exit_function() + "; " + line + "; exec sleep 100000";
+    }
     bool ok = false;
     tmux({"-f", dir_.file(".e2e-tmux.conf"), "new-session", "-d", "-s", "e2e", "-x",
           std::to_string(pane.columns), "-y", "25", "-c", dir_.path(), command},
@@ -395,21 +418,25 @@ TerminalRun::TerminalRun(const ScratchDir& dir, const std::vector<std::string>& 
         return;
     }
     const std::string info =
-        tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty} #{socket_path}"}, &ok);
+        tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty} #{pane_pid}"}, &ok);
     std::istringstream fields(info);
-    fields >> pane_tty_ >> socket_path_;
-    started_ = ok && !pane_tty_.empty();
+    fields >> pane_tty_ >> shell_pid_;
+    started_ = ok && !pane_tty_.empty() && shell_pid_ > 0;
+    if (started_ && pane.job_control) {
+        started_ = wait_for_row(1, "$");  // the shell reads what is typed
+        if (started_) {
+            type(line);
+            press("Enter");
+        }
+    }
 }
 
 TerminalRun::~TerminalRun() {
     tmux({"kill-server"});
-    if (!socket_path_.empty()) {
-        ::unlink(socket_path_.c_str());  // the server leaves its socket behind
-    }
 }
 
 std::string TerminalRun::tmux(const std::vector<std::string>& args, bool* ok) {
-    std::vector<std::string> argv{"tmux", "-L", socket_};
+    std::vector<std::string> argv{"tmux", "-S", socket_};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.dir = dir_.path();
@@ -433,65 +460,85 @@ PaneCapture TerminalRun::capture() {
 }
 
 bool TerminalRun::wait_for(const std::function<bool(const PaneCapture&)>& ready, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (ready(capture())) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    return wait_until([&] { return ready(capture()); }, timeout_ms);
 }
 
 bool TerminalRun::wait_for_row(int row, const std::string& text, int timeout_ms) {
     return wait_for([&](const PaneCapture& c) { return c.row(row) == text; }, timeout_ms);
 }
 
+bool TerminalRun::wait_for_text(const std::string& text, int first_row, int timeout_ms) {
+    return wait_for([&](const PaneCapture& c) { return c.has_row(text, first_row); }, timeout_ms);
+}
+
 bool TerminalRun::wait_for_key_read(int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        ProcessOptions options;
-        const ProcessResult r = run_process({"stty", "-a", "-F", pane_tty_}, options);
-        if (r.status == 0 && r.out.find("-icanon") != std::string::npos) {
-            return true;
+    return wait_until(
+        [&] {
+            const auto st = process_state(polyfold_pid());
+            if (!st || st->group != st->terminal_group) {
+                return false;  // not running, or a shell reads the terminal
+            }
+            const ProcessResult r = run_process({"stty", "-a", "-F", pane_tty_}, ProcessOptions{});
+            return r.status == 0 && r.out.find("-icanon") != std::string::npos;
+        },
+        timeout_ms);
+}
+
+bool TerminalRun::wait_until_blocked(int timeout_ms) {
+    return wait_until(
+        [&] {
+            const auto st = process_state(polyfold_pid());
+            return st && st->state == 'S';
+        },
+        timeout_ms);
+}
+
+std::uint64_t TerminalRun::bytes_read() {
+    const int pid = polyfold_pid();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; pid > 0 && in >> key;) {
+        std::uint64_t value = 0;
+        in >> value;
+        if (key == "rchar:") {
+            return value;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return 0;
+}
+
+bool TerminalRun::suspend(int timeout_ms) {
+    press("C-z");
+    return wait_until(
+        [&] {
+            const auto st = process_state(polyfold_pid());
+            return st && st->state == 'T' && capture().has_row("$");  // the shell's prompt
+        },
+        timeout_ms);
+}
+
+void TerminalRun::resume(const std::string& before_fg) {
+    type(before_fg + "fg; e2e_done");
+    press("Enter");
 }
 
 std::optional<int> TerminalRun::wait_for_exit(int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (const auto status = dir_.read(kStatusFile)) {
-            return std::stoi(*status);
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::optional<std::string> status;
+    if (!wait_until([&] { return (status = dir_.read(kStatusFile)).has_value(); }, timeout_ms)) {
+        return std::nullopt;
     }
-}
-
-std::string TerminalRun::modes_now() {
-    ProcessOptions options;
-    return run_process({"stty", "-a", "-F", pane_tty_}, options).out;
-}
-
-int TerminalRun::shell_pid() {
-    const std::string pid = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
-    return pid.empty() ? 0 : std::stoi(pid);
+    return std::stoi(*status);
 }
 
 int TerminalRun::polyfold_pid() {
+    const auto known = process_state(polyfold_pid_);
+    if (known && known->parent == shell_pid_ && known->name == "polyfold") {
+        return polyfold_pid_;
+    }
     ProcessOptions options;
     const ProcessResult r =
-        run_process({"pgrep", "-P", std::to_string(shell_pid()), "polyfold"}, options);
-    return r.status == 0 && !r.out.empty() ? std::stoi(r.out) : 0;
+        run_process({"pgrep", "-P", std::to_string(shell_pid_), "-x", "polyfold"}, options);
+    polyfold_pid_ = r.status == 0 && !r.out.empty() ? std::stoi(r.out) : 0;
+    return polyfold_pid_;
 }
 
 std::string TerminalRun::modes_after_exit() const {
@@ -517,43 +564,6 @@ bool modes_are_cooked(const std::string& stty) {
         }
     }
     return echo && icanon;
-}
-
-// ---------------------------------------------------------------------------
-
-std::vector<std::string> usage_lines() {
-    return {
-        "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>",
-        kSquare + "normal_size: tell how big your normals are, default 256.",
-        kSquare + "eye_distance: tell you how far object is from viewer's eye, default 256",
-        kSquare + "z_offset: connected with eye_distance, tell you how big object is, default 512",
-        kSquare + "scale: tell how much to scale object,default 1 - no scale",
-    };
-}
-
-std::string table_row(const std::string& name, int vertices, int faces) {
-    const auto cell = [](const std::string& value, std::size_t width) {
-        return "| " + value + std::string(width > value.size() ? width - value.size() : 0, ' ');
-    };
-    return cell(name, 18) + cell(std::to_string(vertices), 19) + cell(std::to_string(faces), 18) +
-           "| NO              |";
-}
-
-std::string at_column(const std::string& text, int col, const std::string& tail) {
-    std::string line = text;
-    if (line.size() < static_cast<std::size_t>(col - 1)) {
-        line.resize(static_cast<std::size_t>(col - 1), ' ');
-    }
-    return line + tail;
-}
-
-std::string transcript_line(const std::string& text) {
-    std::string out;
-    std::size_t pos = 0;
-    for (; text.size() - pos >= 80; pos += 80) {
-        out += text.substr(pos, 80) + "\n";
-    }
-    return out + text.substr(pos) + "\n";
 }
 
 }  // namespace polyfold::e2e

@@ -1,6 +1,6 @@
 // Runs the real polyfold binary for end-to-end tests: as a child process with
 // piped standard streams (the transcript), or inside a tmux pane of 80x25
-// (the terminal). Every test gets its own scratch folder and tmux server.
+// (the terminal). Every test gets its own temporary folder and tmux server.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,23 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_text.h"
+#include "tests/support/temp_dir.h"
+
 namespace polyfold::e2e {
+
+using support::TempDir;
+
+// The program's fixed text, for every end-to-end test.
+using support::expect_banner;
+using support::kName64;
+using support::kNamePrompt;
+using support::kNormalsPrompt;
+using support::kRule;
+using support::kSampleTableRows;
+using support::kTableHeading;
+using support::kTableSeparator;
+using support::usage_lines;
 
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
 
@@ -20,27 +36,9 @@ std::string polyfold_binary();
 
 // `text` quoted for a POSIX shell.
 std::string shell_quote(const std::string& text);
-std::string sample_scene_path();  // examples/scene.asc of the repository
 
-// A fresh folder for one test, removed with its contents at the end.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    void copy_sample(const std::string& name = "scene.asc") const;
-    std::optional<std::string> read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    std::vector<std::string> names() const;  // the folder's entries, sorted
-
-  private:
-    std::string path_;
-};
+// The shipped sample scene copied into `dir` as `name`.
+void copy_sample(const TempDir& dir, const std::string& name = "scene.asc");
 
 struct ProcessResult {
     std::string out;
@@ -76,6 +74,8 @@ class PaneCapture {
     static PaneCapture parse(const std::string& escaped);
 
     std::string row(int row) const;  // 1-based; trailing blanks removed
+    // Whether some row from `first_row` on is exactly `text`.
+    bool has_row(const std::string& text, int first_row = 1) const;
     // The bold pieces of a row: (first column, text).
     std::vector<std::pair<int, std::string>> bold_runs(int row) const;
     bool bold_at(int col, int row) const;
@@ -89,21 +89,30 @@ class PaneCapture {
     std::vector<std::vector<Cell>> rows_;
 };
 
+// Polls `ready` until it holds; false when it still does not after the timeout.
+bool wait_until(const std::function<bool()>& ready, int timeout_ms = kTimeoutMs);
+
 // How the pane of a TerminalRun is set up.
 struct PaneOptions {
     int columns = 80;         // the pane is this wide and 25 rows high
     std::string output_file;  // when set, polyfold's standard output goes there
     std::string shell_setup;  // shell commands run in the pane before polyfold starts
+    // polyfold is typed at the prompt ("$ ") of an interactive bash with job
+    // control instead of being the pane's own command, so that Ctrl-Z stops
+    // it (suspend) and fg brings it back (resume).
+    bool job_control = false;
 };
 
-// A tmux server of its own with one pane (80x25 unless told otherwise) that
-// runs polyfold in a scratch folder; afterwards the pane's shell records the
-// exit status and the terminal's modes (stty -a) in files of that folder.
+// A tmux server of its own, its socket in the test's folder, with one pane
+// (80x25 unless told otherwise) that runs polyfold in that folder. When
+// polyfold ends, the pane's shell records the exit status and the
+// terminal's modes (stty -a) in files of the folder. Every wait polls for a
+// condition (a row's text, the key read, the process asleep) up to a timeout.
 class TerminalRun {
   public:
     static bool tmux_available();
 
-    TerminalRun(const ScratchDir& dir, const std::vector<std::string>& args,
+    TerminalRun(const TempDir& dir, const std::vector<std::string>& args,
                 const PaneOptions& pane = {});
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
@@ -118,55 +127,46 @@ class TerminalRun {
     bool wait_for(const std::function<bool(const PaneCapture&)>& ready,
                   int timeout_ms = kTimeoutMs);
     bool wait_for_row(int row, const std::string& text, int timeout_ms = kTimeoutMs);
-    // Waits until polyfold reads keys one by one (the pane's terminal has
-    // left canonical mode), so that typed keys are not echoed by the terminal.
+    // Waits until some row from `first_row` on shows exactly `text`.
+    bool wait_for_text(const std::string& text, int first_row = 1, int timeout_ms = kTimeoutMs);
+    // Waits until polyfold reads keys one by one: it owns the terminal (its
+    // process group is the foreground one) and the terminal has left
+    // canonical mode, so typed keys are not echoed by the terminal.
     bool wait_for_key_read(int timeout_ms = kTimeoutMs);
+    // Waits until polyfold sleeps in the kernel: it waits for input (a pipe
+    // to open, more bytes, a key) and does nothing else.
+    bool wait_until_blocked(int timeout_ms = kTimeoutMs);
+    // The bytes polyfold has read so far, from every file and the terminal
+    // (0 when it is not running).
+    std::uint64_t bytes_read();
+
+    // With job_control: Ctrl-Z, then waits until polyfold is stopped and the
+    // shell shows its prompt.
+    bool suspend(int timeout_ms = kTimeoutMs);
+    // With job_control: runs the shell commands `before_fg` (while polyfold
+    // is still stopped), then fg, so that the exit status is recorded again
+    // when polyfold ends.
+    void resume(const std::string& before_fg = "");
 
     // polyfold's exit status, or nothing when it has not ended in time.
     std::optional<int> wait_for_exit(int timeout_ms = kTimeoutMs);
     // `stty -a` of the pane's terminal taken right after polyfold ended.
     std::string modes_after_exit() const;
-    // `stty -a` of the pane's terminal now.
-    std::string modes_now();
-    // The pane's shell, whose process group polyfold shares, and polyfold's
-    // own process (0 when it is not running).
-    int shell_pid();
+    // polyfold's process (0 when it is not running).
     int polyfold_pid();
 
   private:
     std::string tmux(const std::vector<std::string>& args, bool* ok = nullptr);
 
-    const ScratchDir& dir_;
+    const TempDir& dir_;
     std::string socket_;
-    std::string socket_path_;
     std::string pane_tty_;
+    int shell_pid_ = 0;     // the pane's shell, polyfold's parent
+    int polyfold_pid_ = 0;  // the last one found
     bool started_ = false;
 };
 
 // True when `stty -a` output shows echo and canonical input switched on.
 bool modes_are_cooked(const std::string& stty);
-
-// ---------------------------------------------------------------------------
-// Text that the program shows, built from its fixed pieces.
-
-inline const std::string kSquare = "\xE2\x96\xA0";  // the option bullet, U+25A0
-inline const std::string kRule(80, '-');
-inline const std::string kTableHeading =
-    "| Object name       | Number of vertices | Number of faces   | Create normals  |";
-inline const std::string kTableSeparator =
-    "|-------------------|--------------------|-------------------|-----------------|";
-inline const std::string kNamePrompt = "Enter object name you want to convert: ";
-inline const std::string kNormalsPrompt = "Create normals? (Y/N) ";
-
-// The lines of the usage block after its empty first line.
-std::vector<std::string> usage_lines();
-// One table row of an object whose name has at most 18 characters.
-std::string table_row(const std::string& name, int vertices, int faces);
-// `text`, padded with blanks to column col - 1, then `tail`.
-std::string at_column(const std::string& text, int col, const std::string& tail);
-// A line as the transcript writes it: cut into 80-column pieces, each ending
-// with a line end, then the line end of the line itself (so a line of exactly
-// 80 characters is followed by an empty one).
-std::string transcript_line(const std::string& text);
 
 }  // namespace polyfold::e2e

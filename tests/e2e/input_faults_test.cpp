@@ -23,7 +23,7 @@ const std::string kOlderMesh = "an older mesh";
 // Runs polyfold on scene.asc in `dir` with a pipe for standard input; a shell
 // waits until the name prompt is shown, runs `edit` in the folder, and then
 // answers `answer`. The transcript is left in the folder's file "out".
-ProcessResult run_with_edit_at_prompt(const ScratchDir& dir, const std::string& edit,
+ProcessResult run_with_edit_at_prompt(const TempDir& dir, const std::string& edit,
                                       const std::string& answer) {
     const std::string script =
         "touch -d @946684800 scene.asc; "  // dated back: an edit in place moves its time
@@ -85,8 +85,8 @@ TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.copy_sample("sample.asc");
+        TempDir dir;
+        copy_sample(dir, "sample.asc");
         const std::string scene = dir.read("sample.asc").value_or("");
         dir.write("scene.qmx", kOlderMesh);
         ProcessOptions options;
@@ -138,14 +138,14 @@ TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
         std::string error;
     };
     const Case cases[] = {
-        {"Grid", 265 * 265, 2, table_row("Grid", 4689, 2),
+        {"Grid", 265 * 265, 2, "| Grid              | 4689               | 2                 | NO              |",
          "ERROR: Object Grid declares 70225 vertices; a .qmx file holds at most 65535!"},
-        {"Strip", 3, 70000, table_row("Strip", 3, 4464),
+        {"Strip", 3, 70000, "| Strip             | 3                  | 4464              | NO              |",
          "ERROR: Object Strip declares 70000 faces; a .qmx file holds at most 65535!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempDir dir;
         dir.write("scene.asc", object_of(c.name, c.vertices, c.faces));
         dir.write("scene.qmx", kOlderMesh);
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.name + "\nn");
@@ -162,8 +162,8 @@ TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
 // The sample scene with the first line that starts with `line` (its CR LF
 // included) repeated, or removed.
 std::string sample_with_line(const std::string& line, bool repeat) {
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     std::string scene = dir.read("scene.asc").value_or("");
     const std::size_t at = scene.find(line);
     const std::size_t end = scene.find("\r\n", at) + 2;
@@ -201,7 +201,7 @@ TEST(E2EInputFaults, ListsThatDisagreeWithTheirDeclaredCountsAreNotConverted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        TempDir dir;
         dir.write("scene.asc", c.scene);
         dir.write("scene.qmx", kOlderMesh);
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.object + "\ny");
@@ -233,8 +233,8 @@ TEST(E2EInputFaults, ASceneEditedWhileThePromptWaitsIsNotConverted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.copy_sample();
+        TempDir dir;
+        copy_sample(dir);
         dir.write("scene.qmx", kOlderMesh);
         const ProcessResult r = run_with_edit_at_prompt(dir, c.edit, "Pyramid\nn");
         ASSERT_FALSE(r.timed_out);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint64_t kPage = 4096;
 
-ProcessResult convert_sample_under(const ScratchDir& dir, std::uint64_t limit) {
+ProcessResult convert_sample_under(const TempDir& dir, std::uint64_t limit) {
     return run_polyfold({"scene.asc"}, dir.path(), "Box01\ny", limit);
 }
 
@@ -40,8 +40,8 @@ TEST(E2EMemoryLimit, EveryLimitEndsWithAStatusNeverWithASignal) {
 #ifdef POLYFOLD_SANITIZED
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
-    ScratchDir probe_dir;
-    probe_dir.copy_sample();
+    TempDir probe_dir;
+    copy_sample(probe_dir);
     const auto converts = [&](std::uint64_t limit) {
         return convert_sample_under(probe_dir, limit).status == 0;
     };
@@ -74,8 +74,8 @@ TEST(E2EMemoryLimit, EveryLimitEndsWithAStatusNeverWithASignal) {
     std::vector<std::thread> workers;
     for (int w = 0; w < 6; ++w) {
         workers.emplace_back([&] {
-            ScratchDir dir;
-            dir.copy_sample();
+            TempDir dir;
+            copy_sample(dir);
             for (std::size_t i = next++; i < limits.size(); i = next++) {
                 results[i] = convert_sample_under(dir, limits[i]);
             }

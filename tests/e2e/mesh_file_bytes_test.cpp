@@ -60,7 +60,7 @@ class MeshFileBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(MeshFileBytes, MatchesTheHandComputedFile) {
     const BytesCase& c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     dir.write("tri.asc", kTriangleScene);
     // normal_size 100, eye_distance -1, z_offset $1F4 (500), scale 2.
     const ProcessResult r =

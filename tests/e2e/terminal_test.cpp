@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
@@ -45,17 +49,15 @@ void expect_exit(TerminalRun& run, int status) {
 // attribute (nothing is switched before the first highlight); the first
 // credit line has one highlighted piece between normal text.
 void expect_banner(const PaneCapture& screen) {
-    EXPECT_NE(screen.row(1).find("3D Studio ASCII"), std::string::npos) << screen.dump();
+    support::expect_banner(
+        {screen.row(1), screen.row(2), screen.row(3), screen.row(4), screen.row(5)});
     EXPECT_TRUE(screen.bold_runs(1).empty());
     const Runs credit = screen.bold_runs(2);
     ASSERT_EQ(credit.size(), 1u) << screen.dump();
     EXPECT_GT(credit[0].first, 1);
     EXPECT_LT(credit[0].first + static_cast<int>(credit[0].second.size()) - 1,
               static_cast<int>(screen.row(2).size()));
-    for (int row = 1; row <= 5; ++row) {
-        EXPECT_FALSE(screen.row(row).empty()) << "row " << row;
-    }
-    EXPECT_EQ(screen.row(6), "");
+    EXPECT_EQ(screen.row(6), "") << screen.dump();
 }
 
 void expect_empty_rows(const PaneCapture& screen, int from, int to) {
@@ -106,7 +108,7 @@ TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
                                                          {"scene.asc", "1", "2", "3", "4", "5"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());
-        ScratchDir dir;
+        TempDir dir;
         TerminalRun run(dir, args);
         ASSERT_TRUE(run.started());
         expect_exit(run, 1);
@@ -129,7 +131,7 @@ TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
 
 TEST(E2ETerminal, MissingFileNameIsHighlighted) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     TerminalRun run(dir, {"nofile.asc"});
     ASSERT_TRUE(run.started());
     expect_exit(run, 1);
@@ -142,15 +144,13 @@ TEST(E2ETerminal, MissingFileNameIsHighlighted) {
     expect_empty_rows(screen, 9, 25);
 }
 
-const std::string kName64 = std::string(60, 'n') + ".asc";  // 64 characters
-
 // "Converting file " and a name of 64 characters fill row 7, so the next
 // line is row 9.
 TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
     REQUIRE_TMUX();
     {
         SCOPED_TRACE("missing file");
-        ScratchDir dir;
+        TempDir dir;
         TerminalRun run(dir, {kName64});
         ASSERT_TRUE(run.started());
         expect_exit(run, 1);
@@ -163,7 +163,7 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
     }
     {
         SCOPED_TRACE("file without a Tri-mesh object");
-        ScratchDir dir;
+        TempDir dir;
         dir.write(kName64, "Named object: \"Omni01\"\nDirect light\n");
         TerminalRun run(dir, {kName64});
         ASSERT_TRUE(run.started());
@@ -184,8 +184,8 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
 // row 9; the table then begins on the row below the gauge.
 TEST(E2ETerminal, GaugeStaysOnRow8WithNameOf64Characters) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample(kName64);
+    TempDir dir;
+    copy_sample(dir, kName64);
     TerminalRun run(dir, {kName64});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -207,6 +207,7 @@ struct SampleRunCase {
     std::string file;
     std::string key;  // the answer typed at the normals question
     bool normals;
+    std::string creating_row;  // the progress row of the mesh file, with its " done"
 };
 
 void PrintTo(const SampleRunCase& c, std::ostream* os) {
@@ -215,13 +216,13 @@ void PrintTo(const SampleRunCase& c, std::ostream* os) {
 
 class TerminalSampleRun : public ::testing::TestWithParam<SampleRunCase> {};
 
-// The whole dialogue on the shipped sample scene, and every progress line
-// with its " done" in place.
-TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
+// The screen at the name prompt of the shipped sample scene: the banner,
+// the progress line, the memory read-out and the object table.
+TEST_P(TerminalSampleRun, ShowsTheObjectTable) {
     REQUIRE_TMUX();
     const SampleRunCase& c = GetParam();
-    ScratchDir dir;
-    dir.copy_sample(c.file);
+    TempDir dir;
+    copy_sample(dir, c.file);
     TerminalRun run(dir, {c.file});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -230,14 +231,14 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     expect_banner(table);
     EXPECT_EQ(table.row(7), "Converting file " + c.file);
     EXPECT_TRUE(table.row(8).starts_with("Memory available: ")) << table.dump();
-    const long long before = gauge_at(table, 8);
+    gauge_at(table, 8);
     // The gauge left the cursor on row 8, so the table starts on row 9.
     EXPECT_EQ(table.row(9), kRule);
     EXPECT_EQ(table.row(10), kTableHeading);
     EXPECT_EQ(table.row(11), kTableSeparator);
-    EXPECT_EQ(table.row(12), table_row("Box01", 8, 12));
-    EXPECT_EQ(table.row(13), table_row("Front Wall", 4, 2));
-    EXPECT_EQ(table.row(14), table_row("Pyramid", 5, 6));
+    EXPECT_EQ(table.row(12), kSampleTableRows[0]);
+    EXPECT_EQ(table.row(13), kSampleTableRows[1]);
+    EXPECT_EQ(table.row(14), kSampleTableRows[2]);
     EXPECT_EQ(table.row(15), kRule);
     EXPECT_EQ(table.row(16), "");  // the closing rule's wrap plus the line end
     for (const int row : {9, 10, 11, 15}) {
@@ -246,6 +247,19 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     EXPECT_EQ(table.bold_runs(12), table_highlights("Box01", 8, 12));
     EXPECT_EQ(table.bold_runs(13), table_highlights("Front Wall", 4, 2));
     EXPECT_EQ(table.bold_runs(14), table_highlights("Pyramid", 5, 6));
+}
+
+// The dialogue on the shipped sample scene, and every progress line with its
+// " done" in place.
+TEST_P(TerminalSampleRun, ConvertsWithItsProgressLines) {
+    REQUIRE_TMUX();
+    const SampleRunCase& c = GetParam();
+    TempDir dir;
+    copy_sample(dir, c.file);
+    TerminalRun run(dir, {c.file});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    const long long before = gauge_at(run.capture(), 8);
 
     run.type("Box01");
     ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Box01")) << run.capture().dump();
@@ -262,14 +276,7 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     if (c.normals) {
         EXPECT_EQ(end.row(row++), "Calculating normals...        done");
     }
-    // " done" at column 30 of the message's row, over the message's own
-    // characters when it is longer than 29.
-    const std::string creating = "Creating file " + c.file.substr(0, c.file.size() - 4) + ".qmx...";
-    const std::string expected_creating =
-        creating.size() <= 29
-            ? at_column(creating, 30, " done")
-            : creating.substr(0, 29) + " done" + (creating.size() > 34 ? creating.substr(34) : "");
-    EXPECT_EQ(end.row(row++), expected_creating);
+    EXPECT_EQ(end.row(row++), c.creating_row);
     EXPECT_EQ(end.row(row++), "Deallocating memory...        done");
     expect_empty_rows(end, row, 25);
     for (int r = 17; r <= 25; ++r) {
@@ -283,20 +290,33 @@ TEST_P(TerminalSampleRun, TableDialogueAndProgress) {
     EXPECT_EQ(bytes->size(), 504u);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2E, TerminalSampleRun,
-                         ::testing::Values(SampleRunCase{"WithNormals", "scene.asc", "y", true},
-                                           SampleRunCase{"WithoutNormals", "scene.asc", "N", false},
-                                           SampleRunCase{"LongBaseName", "scene0001.asc", "n",
-                                                         false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2E, TerminalSampleRun,
+    ::testing::Values(SampleRunCase{.label = "WithNormals",
+                                    .file = "scene.asc",
+                                    .key = "y",
+                                    .normals = true,
+                                    .creating_row = "Creating file scene.qmx...    done"},
+                      SampleRunCase{.label = "WithoutNormals",
+                                    .file = "scene.asc",
+                                    .key = "N",
+                                    .normals = false,
+                                    .creating_row = "Creating file scene.qmx...    done"},
+                      // " done" at column 30 goes over the message's last character.
+                      SampleRunCase{.label = "LongBaseName",
+                                    .file = "scene0001.asc",
+                                    .key = "n",
+                                    .normals = false,
+                                    .creating_row = "Creating file scene0001.qmx.. done"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A name that matches no object, after keys that are no answer (a cursor
 // key among them, which arrives as two characters): nothing is echoed until
 // n, shown as N; the error line follows one empty row below.
 TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -304,12 +324,17 @@ TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
     ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "box01")) << run.capture().dump();
     run.press("Enter");
     ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    const std::uint64_t before = run.bytes_read();
     run.type("x");
     run.press("Up");
     run.press("F5");
     run.type("q7");
-    // Nothing may appear; give the keys time to arrive before looking.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Nothing may happen: once polyfold has read the eleven bytes of these
+    // keys (x, ESC [ A, ESC [ 1 5 ~, q, 7) it still waits at the question.
+    ASSERT_TRUE(wait_until([&] { return run.bytes_read() >= before + 11; }))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_until_blocked());
+    ASSERT_TRUE(run.wait_for_key_read());
     const PaneCapture waiting = run.capture();
     EXPECT_EQ(waiting.row(18), "Create normals? (Y/N)");
     EXPECT_EQ(waiting.row(19), "");
@@ -328,8 +353,8 @@ TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
 // status 255, the terminal's modes back.
 TEST(E2ETerminal, InterruptAtNamePrompt) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -354,17 +379,13 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
         return std::string("Obj") + (i < 10 ? "0" : "") + std::to_string(i);
     };
     for (int i = 1; i <= kObjects; ++i) {
-        const int vertices = i == kObjects ? kBigVertices : 3;
-        scene += "Named object: \"" + name(i) +
-                 "\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
-                 "     Faces: 1\nVertex list:\n";
-        for (int v = 0; v < vertices; ++v) {
-            scene += "Vertex " + std::to_string(v) + ":  X: " + std::to_string(v * 10) +
-                     ".0  Y: " + std::to_string(v % 3) + ".0  Z: 0.0\n";
+        std::vector<Vec3> vertices;
+        for (int v = 0; v < (i == kObjects ? kBigVertices : 3); ++v) {
+            vertices.push_back({v * 10, v % 3, 0});
         }
-        scene += "Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n\n";
+        scene += support::join(support::mesh_object(name(i), vertices, {{0, 1, 2}}), "\n") + "\n";
     }
-    ScratchDir dir;
+    TempDir dir;
     dir.write("many.asc", scene);
     TerminalRun run(dir, {"many.asc"});
     ASSERT_TRUE(run.started());
@@ -384,8 +405,11 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     const PaneCapture screen = run.capture();
     for (int row = 1; row <= 15; ++row) {
         const int object = row + 15;  // line row + 26 holds object line - 11
-        const int vertices = object == kObjects ? kBigVertices : 3;
-        const std::string expected = table_row(name(object), vertices, 1);
+        const std::string expected =
+            object == kObjects
+                ? "| Obj30             | 200                | 1                 | NO              |"
+                : "| " + name(object) +
+                      "             | 3                  | 1                 | NO              |";
         if (row == 4 || row == 7) {
             // The gauge's cells, and no others, replace the table row's.
             const std::string gauge = std::to_string(gauge_at(screen, row)) + " KBytes   ";
@@ -406,7 +430,7 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     EXPECT_EQ(screen.row(20), "");
     EXPECT_EQ(screen.row(21), "Reading vertices and faces... done");
     EXPECT_EQ(screen.row(22), "Calculating normals...        done");
-    EXPECT_EQ(screen.row(23), at_column("Creating file many.qmx...", 30, " done"));
+    EXPECT_EQ(screen.row(23), "Creating file many.qmx...     done");
     EXPECT_EQ(screen.row(24), "Deallocating memory...        done");
     EXPECT_EQ(screen.row(25), "");
     const auto bytes = dir.read("many.qmx");
@@ -414,145 +438,94 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     EXPECT_EQ(bytes->size(), 24u + 24u * kBigVertices + 24u);
 }
 
-}  // namespace
-}  // namespace polyfold::e2e
-
-namespace polyfold::e2e {
-namespace {
-
-// A tmux pane of its own that runs an interactive bash with job control,
-// for Ctrl-Z and "fg".
-struct ShellPane {
-    const ScratchDir& dir;
-    std::string socket = "polyfold-e2e-shell-" + std::to_string(::getpid());
-
-    ShellPane(const ScratchDir& scratch, int columns) : dir(scratch) {
-        dir.write(".tmux.conf", "set -g status off\n");
-        started = tmux({"-f", dir.file(".tmux.conf"), "new-session", "-d", "-s", "s", "-x",
-                        std::to_string(columns), "-y", "25", "-c", dir.path(),
-                        "env PS1='$ ' bash --norc --noprofile -i"})
-                      .status == 0;
-    }
-    ~ShellPane() {
-        tmux({"kill-server"});
-        // The server's socket file stays behind.
-        ::unlink(("/tmp/tmux-" + std::to_string(::getuid()) + "/" + socket).c_str());
-    }
-    ShellPane(const ShellPane&) = delete;
-    ShellPane& operator=(const ShellPane&) = delete;
-
-    ProcessResult tmux(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"tmux", "-L", socket});
-        ProcessOptions options;
-        options.dir = dir.path();
-        return run_process(args, options);
-    }
-    PaneCapture screen() const {
-        return PaneCapture::parse(tmux({"capture-pane", "-p", "-e"}).out);
-    }
-    bool wait_until(const std::function<bool(const PaneCapture&)>& shows) const {
-        for (int i = 0; i < 300; ++i) {
-            if (shows(screen())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool wait_row(int row, const std::string& text) const {
-        return wait_until([&](const PaneCapture& shown) { return shown.row(row) == text; });
-    }
-    // Some row from `first` on shows `text`.
-    bool wait_any_row(int first, const std::string& text) const {
-        return wait_until([&](const PaneCapture& shown) {
-            for (int row = first; row <= 25; ++row) {
-                if (shown.row(row) == text) {
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-    void keys(const std::string& text) const { tmux({"send-keys", "-l", text}); }
-    void press(const std::string& key) const { tmux({"send-keys", key}); }
-    // Starts polyfold on the scene through a short link in the scratch
-    // folder, so that bash's job notice is one short row wherever the build
-    // tree lies.
-    void start_polyfold() const {
-        ::symlink(polyfold_binary().c_str(), dir.file("polyfold").c_str());
-        keys("./polyfold scene.asc");
-        press("Enter");
-    }
-
-    bool started = false;
-};
+// A pane of `columns` whose polyfold is started at a shell with job control.
+PaneOptions job_control_pane(int columns) {
+    PaneOptions pane;
+    pane.columns = columns;
+    pane.job_control = true;
+    return pane;
+}
 
 // Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
-// back; after "fg" the screen is drawn again and the dialogue goes on where
-// it was.
-TEST(E2ETerminal, SuspendAndResumeAtNamePrompt) {
+// back.
+TEST(E2ETerminal, CtrlZAtNamePromptGivesTheTerminalBack) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
-    ShellPane pane(dir, 80);
-    ASSERT_TRUE(pane.started);
-    pane.start_polyfold();
-    ASSERT_TRUE(pane.wait_row(17, "Enter object name you want to convert:"))
-        << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("Bo");
-    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
-    pane.press("C-z");
-    ASSERT_TRUE(pane.wait_any_row(18, "$")) << pane.screen().dump();
-    pane.keys("stty -a > modes.txt; fg; echo \"status=$?\" > status.txt");
-    pane.press("Enter");
-    // Back in the dialogue: the screen is the program's again, with what was typed.
-    ASSERT_TRUE(pane.wait_row(17, kNamePrompt + "Bo")) << pane.screen().dump();
-    EXPECT_EQ(pane.screen().row(12), table_row("Box01", 8, 12));
-    EXPECT_EQ(pane.screen().row(18), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("x01");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_row(18, "Create normals? (Y/N)")) << pane.screen().dump();
-    pane.keys("n");
-    ASSERT_TRUE(pane.wait_row(22, "Deallocating memory...        done")) << pane.screen().dump();
-    for (int i = 0; i < 300 && !dir.exists("status.txt"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(modes_are_cooked(dir.read("modes.txt").value_or(""))) << *dir.read("modes.txt");
-    EXPECT_EQ(dir.read("status.txt").value_or(""), "status=0\n");
+    TempDir dir;
+    copy_sample(dir);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Bo");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.type("stty -a > stopped.txt; echo stopped");
+    run.press("Enter");
+    ASSERT_TRUE(run.wait_for_text("stopped")) << run.capture().dump();
+    const std::string stopped = dir.read("stopped.txt").value_or("");
+    EXPECT_TRUE(modes_are_cooked(stopped)) << stopped;
+}
+
+// After "fg" the screen is drawn again and the dialogue goes on where it was.
+TEST(E2ETerminal, FgAfterCtrlZResumesTheDialogue) {
+    REQUIRE_TMUX();
+    TempDir dir;
+    copy_sample(dir);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
+    run.type("Bo");
+    ASSERT_TRUE(run.wait_for_row(17, kNamePrompt + "Bo")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.resume();
+    // Back in the dialogue: the screen is the program's again, with what was
+    // typed, and the shell's lines below it are gone.
+    ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
+        for (int row = 18; row <= 25; ++row) {
+            if (!c.row(row).empty()) {
+                return false;
+            }
+        }
+        return c.row(17) == kNamePrompt + "Bo";
+    })) << run.capture().dump();
+    EXPECT_EQ(run.capture().row(12), kSampleTableRows[0]);
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("x01");
+    run.press("Enter");
+    ASSERT_TRUE(at_prompt(run, 18, kNormalsPrompt));
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_EQ(run.capture().row(22), "Deallocating memory...        done") << run.capture().dump();
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
 // The same on a terminal too narrow for the screen: after "fg" the shell's
 // lines stand below the prompt, so the line typed so far is shown again on
 // a row of its own, and its editing goes on there.
-TEST(E2ETerminal, SuspendAndResumeOnANarrowTerminal) {
+TEST(E2ETerminal, FgAfterCtrlZOnANarrowTerminalShowsTheTypedLineAgain) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
-    ShellPane pane(dir, 60);
-    ASSERT_TRUE(pane.started);
-    pane.start_polyfold();
-    ASSERT_TRUE(pane.wait_any_row(1, "Enter object name you want to convert:"))
-        << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.keys("Boxxx");
-    ASSERT_TRUE(pane.wait_any_row(1, kNamePrompt + "Boxxx")) << pane.screen().dump();
-    pane.press("C-z");
-    ASSERT_TRUE(pane.wait_any_row(1, "$")) << pane.screen().dump();
-    pane.keys("fg");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_any_row(1, "Boxxx")) << pane.screen().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pane.press("BSpace");
-    pane.press("BSpace");
-    pane.keys("01");
-    ASSERT_TRUE(pane.wait_any_row(1, "Box01")) << pane.screen().dump();
-    pane.press("Enter");
-    ASSERT_TRUE(pane.wait_any_row(1, "Create normals? (Y/N)")) << pane.screen().dump();
-    pane.keys("n");
-    ASSERT_TRUE(pane.wait_any_row(1, "Deallocating memory...        done")) << pane.screen().dump();
+    TempDir dir;
+    copy_sample(dir);
+    TerminalRun run(dir, {"scene.asc"}, job_control_pane(60));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("Boxxx");
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "Boxxx")) << run.capture().dump();
+    ASSERT_TRUE(run.suspend()) << run.capture().dump();
+    run.resume();
+    ASSERT_TRUE(run.wait_for_text("Boxxx")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.press("BSpace");
+    run.press("BSpace");
+    run.type("01");
+    ASSERT_TRUE(run.wait_for_text("Box01")) << run.capture().dump();
+    run.press("Enter");
+    ASSERT_TRUE(run.wait_for_text("Create normals? (Y/N)")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("n");
+    expect_exit(run, 0);
+    EXPECT_TRUE(run.wait_for_text("Deallocating memory...        done")) << run.capture().dump();
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
@@ -565,8 +538,8 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     signals.push_back(SIGSEGV);  // the sanitizer keeps the fault signals for its reports
 #endif
     for (const int sig : signals) {
-        ScratchDir dir;
-        dir.copy_sample();
+        TempDir dir;
+        copy_sample(dir);
         TerminalRun run(dir, {"scene.asc"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
@@ -585,8 +558,8 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
 // stays ignored: the dialogue goes on and the mesh is written.
 TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.shell_setup = "trap '' HUP; ";
     TerminalRun run(dir, {"scene.asc"}, pane);
@@ -606,7 +579,7 @@ TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
 // it refuses the pipe at once, on the row below the "Converting file" line.
 TEST(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("wait.asc").c_str(), 0600), 0);
     TerminalRun run(dir, {"wait.asc"});
     ASSERT_TRUE(run.started());
@@ -620,8 +593,8 @@ TEST(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
 // device): the report on standard error starts on the row below that line.
 TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     ASSERT_EQ(::symlink("/dev/full", dir.file("scene.qmx").c_str()), 0);
     TerminalRun run(dir, {"scene.asc"});
     ASSERT_TRUE(run.started());
@@ -637,12 +610,6 @@ TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
     expect_empty_rows(screen, 23, 25);
 }
 
-}  // namespace
-}  // namespace polyfold::e2e
-
-namespace polyfold::e2e {
-namespace {
-
 // Ctrl-C while the scene is still being read (here a file whose first object
 // is followed by a terabyte of holes, which the scan takes minutes to read):
 // the screen so far is in view, "^C" stands on the line below it, not at the
@@ -650,7 +617,7 @@ namespace {
 // back.
 TEST(E2ETerminal, InterruptWhileScanning) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     dir.write("slow.asc", "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n");
     ASSERT_EQ(::truncate(dir.file("slow.asc").c_str(), off_t{1} << 40), 0);
     {
@@ -659,7 +626,6 @@ TEST(E2ETerminal, InterruptWhileScanning) {
         ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
             return c.row(8).starts_with("Memory available: ");
         })) << run.capture().dump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run.press("C-c");
         expect_exit(run, 255);
         const PaneCapture screen = run.capture();
@@ -670,18 +636,12 @@ TEST(E2ETerminal, InterruptWhileScanning) {
     }
 }
 
-}  // namespace
-}  // namespace polyfold::e2e
-
-namespace polyfold::e2e {
-namespace {
-
 // The file ends inside the chosen object: the gauge has moved the cursor to
 // row 8 while reading, and the error still stands directly below the open
 // progress line.
 TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     REQUIRE_TMUX();
-    ScratchDir dir;
+    TempDir dir;
     dir.write("cut.asc",
               "Named object: \"Cut\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
               "Vertex 0: X: 1 Y: 2 Z: 3\r\nVertex 1: X: 4 Y: 5 Z: 6\r\n");
@@ -693,7 +653,8 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     run.type("y");
     expect_exit(run, 1);
     const PaneCapture screen = run.capture();
-    EXPECT_EQ(screen.row(12), table_row("Cut", 3, 1));
+    EXPECT_EQ(screen.row(12),
+              "| Cut               | 3                  | 1                 | NO              |");
     EXPECT_EQ(screen.row(16), kNormalsPrompt + "Y");
     EXPECT_EQ(screen.row(17), "");
     EXPECT_EQ(screen.row(18), "Reading vertices and faces...");
@@ -708,37 +669,29 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
 // take back what they remove, and the line holds what is left.
 TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.columns = 60;
     TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
-    const auto prompt_row_is = [&](const std::string& text) {
-        return run.wait_for([&](const PaneCapture& c) {
-            for (int row = 1; row <= 25; ++row) {
-                if (c.row(row) == text) {
-                    return true;
-                }
-            }
-            return false;
-        });
-    };
-    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
     ASSERT_TRUE(run.wait_for_key_read());
     run.type("abc");
-    ASSERT_TRUE(prompt_row_is(kNamePrompt + "abc")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "abc")) << run.capture().dump();
     run.press("Escape");
-    ASSERT_TRUE(prompt_row_is("Enter object name you want to convert:")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
+        << run.capture().dump();
     run.type("Boxx");
     run.press("BSpace");
     run.type("01");
-    ASSERT_TRUE(prompt_row_is(kNamePrompt + "Box01")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text(kNamePrompt + "Box01")) << run.capture().dump();
     run.press("Enter");
-    ASSERT_TRUE(prompt_row_is("Create normals? (Y/N)")) << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_text("Create normals? (Y/N)")) << run.capture().dump();
     run.type("n");
     expect_exit(run, 0);
-    EXPECT_TRUE(prompt_row_is("Deallocating memory...        done")) << run.capture().dump();
+    EXPECT_TRUE(run.wait_for_text("Deallocating memory...        done")) << run.capture().dump();
     EXPECT_TRUE(dir.exists("scene.qmx"));
 }
 
@@ -747,16 +700,15 @@ TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
 // holds the name as the editing rules leave it (Esc clears what came before).
 TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
     REQUIRE_TMUX();
-    ScratchDir dir;
-    dir.copy_sample();
+    TempDir dir;
+    copy_sample(dir);
     PaneOptions pane;
     pane.output_file = "out.txt";
     TerminalRun run(dir, {"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
-    for (int i = 0;
-         i < 500 && dir.read("out.txt").value_or("").find(kNamePrompt) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(wait_until([&] {
+        return dir.read("out.txt").value_or("").find(kNamePrompt) != std::string::npos;
+    })) << dir.read("out.txt").value_or("");
     run.type("abc");
     run.press("Escape");
     run.type("Box01");

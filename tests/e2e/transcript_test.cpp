@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kBannerLines = 5;
 
-// The banner's wording is the program's own; its shape is fixed: five
-// non-empty lines within 80 columns, the first naming what is converted.
-void expect_banner(const std::vector<std::string>& banner) {
-    ASSERT_EQ(banner.size(), static_cast<std::size_t>(kBannerLines));
-    EXPECT_NE(banner[0].find("3D Studio ASCII"), std::string::npos) << banner[0];
-    for (const std::string& line : banner) {
-        EXPECT_FALSE(line.empty());
-        EXPECT_LE(line.size(), 79u) << line;
-    }
-}
-
 struct Transcript {
     std::vector<std::string> banner;
     std::string rest;                  // everything behind the banner
@@ -61,63 +50,62 @@ std::string usage_block() {
     return text;
 }
 
+// The progress line of a file whose name has at most 63 characters.
 std::string opening(const std::string& file) {
-    return "\n" + transcript_line("Converting file " + file);
+    return "\nConverting file " + file + "\n";
 }
 
 const std::string kMemoryLine = "Memory available: <KB> KBytes\n";
 
 // The sample scene's table, directly below the memory line (the scan's gauge
-// redraws left the cursor on that line's row), and the empty row below it.
+// redraws left the cursor on that line's row), and the empty row below it:
+// the closing rule fills its line, so the wrap and then the line end follow.
 std::string sample_table() {
-    return kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" +
-           table_row("Box01", 8, 12) + "\n" + table_row("Front Wall", 4, 2) + "\n" +
-           table_row("Pyramid", 5, 6) + "\n" + transcript_line(kRule);
+    return kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" + kSampleTableRows[0] +
+           "\n" + kSampleTableRows[1] + "\n" + kSampleTableRows[2] + "\n" + kRule + "\n\n";
 }
 
 std::string sample_up_to_table() {
     return opening("scene.asc") + kMemoryLine + sample_table();
 }
 
+// The two answers, for a name of at most 41 characters.
 std::string dialogue(const std::string& echoed_name, char answer) {
-    return transcript_line(kNamePrompt + echoed_name) + kNormalsPrompt + answer + "\n";
+    return kNamePrompt + echoed_name + "\n" + kNormalsPrompt + answer + "\n";
 }
 
+// The error line for a name of at most 45 characters.
 std::string not_found(const std::string& name) {
-    return "\n" + transcript_line("ERROR: Object with name " + name + " not found!");
+    return "\nERROR: Object with name " + name + " not found!\n";
 }
 
 const std::string kNoAnswer = kNormalsPrompt + "\nERROR: No answer to the question!\n";
 
-// The conversion lines after the answer; " done" at column 30 (24 for the
-// release line plus seven blanks), so every "done" starts at column 31.
-std::string conversion(const std::string& base, bool normals) {
+// The conversion lines after the answer, with the line of the mesh file as
+// given; " done" at column 30 (24 for the release line plus seven blanks),
+// so every "done" starts at column 31.
+std::string conversion(const std::string& creating_line, bool normals) {
     std::string text = "\nReading vertices and faces... done\n";
     if (normals) {
         text += "Calculating normals...        done\n";
     }
-    const std::string creating = "Creating file " + base + ".qmx...";
-    // A message that already reaches column 30 is not padded, and the
-    // transcript ignores the move back: " done" follows the whole message.
-    text += (creating.size() >= 29 ? creating + " done" : at_column(creating, 30, " done")) + "\n";
-    text += "Deallocating memory...        done\n";
-    return text;
+    return text + creating_line + "\nDeallocating memory...        done\n";
 }
 
-const std::string kName64 = std::string(60, 'n') + ".asc";  // 64 characters
+const std::string kCreatingScene = "Creating file scene.qmx...    done";
 
 enum class Fixture { none, sample, no_mesh };
 
 struct TranscriptCase {
     const char* label;
-    Fixture fixture;
-    std::string file_name;  // where the fixture goes
-    std::vector<std::string> args;
-    std::string input;
-    int status;
-    std::string expected;     // behind the banner, <KB> for the free memory
-    std::string output_file;  // must exist after the run ("" : none checked)
-    std::string absent_file;  // must not exist after the run
+    Fixture fixture = Fixture::none;
+    std::string file_name{};  // where the fixture goes
+    std::vector<std::string> args{};
+    std::string input{};
+    int status = 0;
+    std::string expected;       // behind the banner, <KB> for the free memory
+    std::string output_file{};  // must exist after the run ("" : none checked)
+    std::string absent_file{};  // must not exist after the run
 };
 
 void PrintTo(const TranscriptCase& c, std::ostream* os) {
@@ -132,215 +120,185 @@ const std::string kNoMeshScene =
 std::vector<TranscriptCase> transcript_cases() {
     const std::string no_mesh = " may not be correct .asc file or some data are missing";
     return {
-        {"NoArguments", Fixture::none, "", {}, "", 1, usage_block(), "", ""},
-        {"SixArguments",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc", "1", "2", "3", "4", "5"},
-         "",
-         1,
-         usage_block(),
-         "",
-         "scene.qmx"},
-        {"FiveArgumentsAreAccepted",
-         Fixture::none,
-         "",
-         {"nofile.asc", "1", "2", "3", "4"},
-         "",
-         1,
-         opening("nofile.asc") + "ERROR: File nofile.asc not found!\n",
-         "",
-         ""},
-        {"MissingFile",
-         Fixture::none,
-         "",
-         {"nofile.asc"},
-         "",
-         1,
-         opening("nofile.asc") + "ERROR: File nofile.asc not found!\n",
-         "",
-         ""},
+        {.label = "NoArguments", .status = 1, .expected = usage_block()},
+        {.label = "SixArguments",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc", "1", "2", "3", "4", "5"},
+         .status = 1,
+         .expected = usage_block(),
+         .absent_file = "scene.qmx"},
+        {.label = "FiveArgumentsAreAccepted",
+         .args = {"nofile.asc", "1", "2", "3", "4"},
+         .status = 1,
+         .expected = opening("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
+        {.label = "MissingFile",
+         .args = {"nofile.asc"},
+         .status = 1,
+         .expected = opening("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
         // "Converting file " and the name fill the line to column 80: the wrap
         // is a line end, and the line end after it leaves an empty line.
-        {"MissingFileOf64Characters",
-         Fixture::none,
-         "",
-         {kName64},
-         "",
-         1,
-         opening(kName64) + transcript_line("ERROR: File " + kName64 + " not found!"),
-         "",
-         ""},
-        {"HelpWithAnotherArgumentIsAFileName",
-         Fixture::none,
-         "",
-         {"--help", "256"},
-         "",
-         1,
-         opening("--help") + "ERROR: File --help not found!\n",
-         "",
-         ""},
-        {"NoTriMeshObject",
-         Fixture::no_mesh,
-         "light.asc",
-         {"light.asc"},
-         "",
-         1,
-         opening("light.asc") + kMemoryLine + "File light.asc" + no_mesh + "\n",
-         "",
-         ""},
-        {"NoTriMeshObjectWithNameOf64Characters",
-         Fixture::no_mesh,
-         kName64,
-         {kName64},
-         "",
-         1,
-         opening(kName64) + kMemoryLine + transcript_line("File " + kName64 + no_mesh),
-         "",
-         ""},
-        {"SampleWithNormals",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01\ny",
-         0,
-         sample_up_to_table() + dialogue("Box01", 'Y') + conversion("scene", true),
-         "scene.qmx",
-         ""},
-        {"SampleWithoutNormalsEchoesUpperCaseN",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01\nn",
-         0,
-         sample_up_to_table() + dialogue("Box01", 'N') + conversion("scene", false),
-         "scene.qmx",
-         ""},
-        {"NameWithBlank",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Front Wall\nN",
-         0,
-         sample_up_to_table() + dialogue("Front Wall", 'N') + conversion("scene", false),
-         "scene.qmx",
-         ""},
+        {.label = "MissingFileOf64Characters",
+         .args = {kName64},
+         .status = 1,
+         .expected =
+             "\nConverting file " + kName64 + "\n\nERROR: File " + kName64 + " not\n found!\n"},
+        {.label = "HelpWithAnotherArgumentIsAFileName",
+         .args = {"--help", "256"},
+         .status = 1,
+         .expected = opening("--help") + "ERROR: File --help not found!\n"},
+        {.label = "NoTriMeshObject",
+         .fixture = Fixture::no_mesh,
+         .file_name = "light.asc",
+         .args = {"light.asc"},
+         .status = 1,
+         .expected = opening("light.asc") + kMemoryLine + "File light.asc" + no_mesh + "\n"},
+        {.label = "NoTriMeshObjectWithNameOf64Characters",
+         .fixture = Fixture::no_mesh,
+         .file_name = kName64,
+         .args = {kName64},
+         .status = 1,
+         .expected = "\nConverting file " + kName64 + "\n\n" + kMemoryLine + "File " + kName64 +
+                     " may not be\n correct .asc file or some data are missing\n"},
+        {.label = "SampleWithNormals",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01\ny",
+         .status = 0,
+         .expected =
+             sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
+         .output_file = "scene.qmx"},
+        {.label = "SampleWithoutNormalsEchoesUpperCaseN",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01\nn",
+         .status = 0,
+         .expected =
+             sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
+         .output_file = "scene.qmx"},
+        {.label = "NameWithBlank",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Front Wall\nN",
+         .status = 0,
+         .expected =
+             sample_up_to_table() + dialogue("Front Wall", 'N') + conversion(kCreatingScene, false),
+         .output_file = "scene.qmx"},
         // Other keys, a cursor key (0 and a scan code) among them, are ignored.
-        {"KeysBeforeTheAnswerAreIgnored",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01\nxq1\x1b[A\x1bOB y",
-         0,
-         sample_up_to_table() + dialogue("Box01", 'Y') + conversion("scene", true),
-         "scene.qmx",
-         ""},
+        {.label = "KeysBeforeTheAnswerAreIgnored",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01\nxq1\x1b[A\x1bOB y",
+         .status = 0,
+         .expected =
+             sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
+         .output_file = "scene.qmx"},
         // Esc drops the line typed so far, Backspace (127 or 8) one character,
         // CR is Enter; the transcript shows the finished line only.
-        {"LineEditing",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Qz\x1b"
-         "Boxx\x7f"
-         "02\x08"
-         "1\rn",
-         0,
-         sample_up_to_table() + dialogue("Box01", 'N') + conversion("scene", false),
-         "scene.qmx",
-         ""},
+        {.label = "LineEditing",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Qz\x1b"
+                  "Boxx\x7f"
+                  "02\x08"
+                  "1\rn",
+         .status = 0,
+         .expected =
+             sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
+         .output_file = "scene.qmx"},
         // A message of 30 characters: " done" still goes to column 30, which
-        // the transcript cannot go back to.
-        {"LongBaseName",
-         Fixture::sample,
-         "scene0001.asc",
-         {"scene0001.asc"},
-         "Pyramid\nN",
-         0,
-         opening("scene0001.asc") + kMemoryLine + sample_table() + dialogue("Pyramid", 'N') +
-             conversion("scene0001", false),
-         "scene0001.qmx",
-         ""},
-        {"NameOfEightCharacters",
-         Fixture::sample,
-         "scene001.asc",
-         {"scene001.asc"},
-         "Pyramid\nN",
-         0,
-         opening("scene001.asc") + kMemoryLine + sample_table() + dialogue("Pyramid", 'N') +
-             conversion("scene001", false),
-         "scene001.qmx",
-         ""},
-        {"WrongCase",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "box01\ny",
-         1,
-         sample_up_to_table() + dialogue("box01", 'Y') + not_found("box01"),
-         "",
-         "scene.qmx"},
-        {"TrailingBlank",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01 \nN",
-         1,
-         sample_up_to_table() + dialogue("Box01 ", 'N') + not_found("Box01 "),
-         "",
-         "scene.qmx"},
-        // 130 typed characters: the line holds the first 126.
-        {"LineHoldsAtMost126Characters",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         std::string(126, 'a') + "bcde\nN",
-         1,
-         sample_up_to_table() + dialogue(std::string(126, 'a'), 'N') +
-             not_found(std::string(126, 'a')),
-         "",
-         "scene.qmx"},
-        {"EndOfInputAtTheNormalsQuestion",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01\n",
-         1,
-         sample_up_to_table() + transcript_line(kNamePrompt + "Box01") + kNoAnswer,
-         "",
-         "scene.qmx"},
+        // the transcript cannot go back to, so it follows the whole message.
+        {.label = "LongBaseName",
+         .fixture = Fixture::sample,
+         .file_name = "scene0001.asc",
+         .args = {"scene0001.asc"},
+         .input = "Pyramid\nN",
+         .status = 0,
+         .expected = opening("scene0001.asc") + kMemoryLine + sample_table() +
+                     dialogue("Pyramid", 'N') +
+                     conversion("Creating file scene0001.qmx... done", false),
+         .output_file = "scene0001.qmx"},
+        {.label = "NameOfEightCharacters",
+         .fixture = Fixture::sample,
+         .file_name = "scene001.asc",
+         .args = {"scene001.asc"},
+         .input = "Pyramid\nN",
+         .status = 0,
+         .expected = opening("scene001.asc") + kMemoryLine + sample_table() +
+                     dialogue("Pyramid", 'N') +
+                     conversion("Creating file scene001.qmx... done", false),
+         .output_file = "scene001.qmx"},
+        {.label = "WrongCase",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "box01\ny",
+         .status = 1,
+         .expected = sample_up_to_table() + dialogue("box01", 'Y') + not_found("box01"),
+         .absent_file = "scene.qmx"},
+        {.label = "TrailingBlank",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01 \nN",
+         .status = 1,
+         .expected = sample_up_to_table() + dialogue("Box01 ", 'N') + not_found("Box01 "),
+         .absent_file = "scene.qmx"},
+        // 130 typed characters: the line holds the first 126. Its echo and
+        // the error line take three lines of 80 columns each.
+        {.label = "LineHoldsAtMost126Characters",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = std::string(126, 'a') + "bcde\nN",
+         .status = 1,
+         .expected = sample_up_to_table() + kNamePrompt + std::string(41, 'a') + "\n" +
+                     std::string(80, 'a') + "\n" + std::string(5, 'a') + "\n" + kNormalsPrompt +
+                     "N\n\nERROR: Object with name " + std::string(56, 'a') + "\n" +
+                     std::string(70, 'a') + " not found\n!\n",
+         .absent_file = "scene.qmx"},
+        {.label = "EndOfInputAtTheNormalsQuestion",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01\n",
+         .status = 1,
+         .expected = sample_up_to_table() + kNamePrompt + "Box01\n" + kNoAnswer,
+         .absent_file = "scene.qmx"},
         // The end of input ends the typed line as Enter would.
-        {"EndOfInputAtTheNamePrompt",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "Box01",
-         1,
-         sample_up_to_table() + transcript_line(kNamePrompt + "Box01") + kNoAnswer,
-         "",
-         "scene.qmx"},
-        {"NoInputAtAll",
-         Fixture::sample,
-         "scene.asc",
-         {"scene.asc"},
-         "",
-         1,
-         sample_up_to_table() + transcript_line(kNamePrompt) + kNoAnswer,
-         "",
-         "scene.qmx"},
+        {.label = "EndOfInputAtTheNamePrompt",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .input = "Box01",
+         .status = 1,
+         .expected = sample_up_to_table() + kNamePrompt + "Box01\n" + kNoAnswer,
+         .absent_file = "scene.qmx"},
+        {.label = "NoInputAtAll",
+         .fixture = Fixture::sample,
+         .file_name = "scene.asc",
+         .args = {"scene.asc"},
+         .status = 1,
+         .expected = sample_up_to_table() + kNamePrompt + "\n" + kNoAnswer,
+         .absent_file = "scene.qmx"},
     };
 }
 
 class TranscriptRun : public ::testing::TestWithParam<TranscriptCase> {};
 
-TEST_P(TranscriptRun, ShowsExactTextAndStatus) {
+TEST_P(TranscriptRun, ShowsTheExactTranscript) {
     const TranscriptCase& c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     switch (c.fixture) {
         case Fixture::none:
             break;
         case Fixture::sample:
-            dir.copy_sample(c.file_name);
+            copy_sample(dir, c.file_name);
             break;
         case Fixture::no_mesh:
             dir.write(c.file_name, kNoMeshScene);
@@ -370,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, TranscriptRun, ::testing::ValuesIn(transcript_case
 TEST(E2ETranscript, SampleRunWritesBox01File) {
     for (const char* input : {"Box01\ny", "Box01\nn"}) {
         SCOPED_TRACE(input);
-        ScratchDir dir;
-        dir.copy_sample();
+        TempDir dir;
+        copy_sample(dir);
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), input);
         ASSERT_EQ(r.status, 0);
         const auto bytes = dir.read("scene.qmx");
@@ -389,7 +347,7 @@ TEST(E2ETranscript, SampleRunWritesBox01File) {
 }
 
 TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
-    ScratchDir dir;
+    TempDir dir;
     const ProcessResult r = run_polyfold({"--help"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -402,7 +360,7 @@ TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
 }
 
 TEST(E2ETranscript, VersionPrintsOneLine) {
-    ScratchDir dir;
+    TempDir dir;
     const ProcessResult r = run_polyfold({"--version"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -425,7 +383,7 @@ TEST(E2ETranscript, DirectoryAsInputIsRuntimeError21) {
         {"x\x1b[2J\ny.asc", "x\xe2\x86\x90[2J\xe2\x97\x99y.asc"},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
+        TempDir dir;
         std::filesystem::create_directory(dir.file(c.name));
         const ProcessResult r = run_polyfold({c.name}, dir.path(), "");
         ASSERT_FALSE(r.timed_out);
@@ -444,7 +402,7 @@ TEST(E2ETranscript, OutOfMemoryIsRuntimeError203) {
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     constexpr std::uint64_t kLimit = std::uint64_t{64} << 20;
-    ScratchDir dir;
+    TempDir dir;
     std::string scene = "Named object: \"Big\"\nTri-mesh, Vertices: 1 Faces: 1\nVertex list:\n";
     const std::string vertex = "X: 1 Y: 2 Z: 3\n";  // no end marker: the reading goes on
     scene.reserve(scene.size() + vertex.size() * 2'500'000);

@@ -11,30 +11,30 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
 
 // One object "Big" of `vertices` vertices and one face.
 std::string big_scene(int vertices) {
-    std::string scene = "Named object: \"Big\"\nTri-mesh, Vertices: " + std::to_string(vertices) +
-                        " Faces: 1\nVertex list:\n";
+    std::vector<Vec3> positions;
     for (int i = 0; i < vertices; ++i) {
-        scene +=
-            "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 1000) + " Y: 2 Z: 3\n";
+        positions.push_back({i % 1000, 2, 3});
     }
-    return scene + "Face list:\nFace 0: A: 0 B: 1 C: 2\n";
+    return support::join(support::mesh_object("Big", positions, {{0, 1, 2}}), "\n");
 }
 
 // A file-size limit makes the write fail as a full disk would: the report
 // with status 101, not a kill by SIGXFSZ that would leave half a file.
 TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("scene.asc", big_scene(300));  // a mesh of 24 + 300 * 24 + 24 bytes
     dir.write("scene.qmx", "older mesh");
     ProcessOptions options;
@@ -50,21 +50,24 @@ TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.asc", "scene.qmx"}));
 }
 
-// SIGTERM while the mesh is being written ends the run by that signal, and
-// the temporary file goes with it. The run is held (SIGSTOP) the moment the
-// temporary file appears, so the signal surely lands inside the write.
-TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
-    ScratchDir dir;
-    dir.write("scene.asc", big_scene(65'535));  // the most a mesh file holds
-    dir.write("answers", "Big\nN");
-    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ASSERT_GE(watch_fd, 0);
-    ASSERT_GE(inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE), 0);
+// A run of polyfold on scene.asc of `dir`, answering from its file
+// "answers", held (SIGSTOP) the moment its temporary mesh file appears.
+struct HeldRun {
+    pid_t pid = -1;
+    std::string created;   // the temporary file's name; empty when none appeared
+    bool stopped = false;  // the hold took effect; else the run has ended and is reaped
+};
 
+HeldRun start_and_hold(const TempDir& dir) {
+    HeldRun run;
+    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch_fd < 0 || inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE) < 0) {
+        ADD_FAILURE() << "inotify";
+        return run;
+    }
     const std::string binary = polyfold_binary();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    run.pid = fork();
+    if (run.pid == 0) {
         const int in = open(dir.file("answers").c_str(), O_RDONLY);
         const int out = open("/dev/null", O_WRONLY);
         if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) {
@@ -76,9 +79,7 @@ TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
         execl(binary.c_str(), binary.c_str(), "scene.asc", static_cast<char*>(nullptr));
         _exit(127);
     }
-
-    std::string created;
-    for (int waited = 0; created.empty() && waited < kTimeoutMs; waited += 10) {
+    for (int waited = 0; run.pid > 0 && run.created.empty() && waited < kTimeoutMs; waited += 10) {
         pollfd p{watch_fd, POLLIN, 0};
         if (poll(&p, 1, 10) <= 0) {
             continue;
@@ -89,32 +90,64 @@ TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
             const auto* e = reinterpret_cast<const inotify_event*>(events + at);
             const std::string name = e->len > 0 ? e->name : "";
             if (name.starts_with(".scene.qmx.")) {
-                kill(pid, SIGSTOP);
-                created = name;
+                kill(run.pid, SIGSTOP);
+                run.created = name;
                 break;
             }
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
     }
     close(watch_fd);
-    if (created.empty()) {
-        kill(pid, SIGKILL);
+    if (run.created.empty()) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, nullptr, 0);
+        return run;
     }
-    EXPECT_TRUE(dir.exists(created)) << "held while writing " << created;
-    kill(pid, SIGTERM);
-    kill(pid, SIGCONT);
+    // The stop takes effect a moment after the signal is sent.
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_FALSE(created.empty()) << "no temporary file appeared";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"answers", "scene.asc"}));
+    run.stopped = waitpid(run.pid, &status, WUNTRACED) == run.pid && WIFSTOPPED(status);
+    return run;
+}
+
+// SIGTERM while the mesh is being written ends the run by that signal, and
+// the temporary file goes with it. The run is held (SIGSTOP) the moment the
+// temporary file appears, so the signal surely lands inside the write. On a
+// busy machine the run may finish its write before the hold takes effect;
+// then the run is made again.
+TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
+    TempDir dir;
+    dir.write("scene.asc", big_scene(65'535));  // the most a mesh file holds
+    dir.write("answers", "Big\nN");
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const HeldRun run = start_and_hold(dir);
+        ASSERT_GT(run.pid, 0) << "fork failed";
+        ASSERT_FALSE(run.created.empty()) << "no temporary file appeared";
+        if (!run.stopped || !dir.exists(run.created)) {
+            // Held too late: the temporary file was already renamed.
+            if (run.stopped) {
+                kill(run.pid, SIGKILL);
+                kill(run.pid, SIGCONT);
+                waitpid(run.pid, nullptr, 0);
+            }
+            std::filesystem::remove(dir.file("scene.qmx"));
+            continue;
+        }
+        kill(run.pid, SIGTERM);
+        kill(run.pid, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"answers", "scene.asc"}));
+        return;
+    }
+    FAIL() << "every run had written its mesh before it was held";
 }
 
 // A mesh file that is a pipe whose reader goes away: the write fails with
 // EPIPE and that is the report, not a kill by SIGPIPE without a word.
 TEST(E2EWriteFailure, PipeWithoutReaderIsRuntimeError32) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("scene.asc", big_scene(5000));  // far more than a pipe holds
     ASSERT_EQ(mkfifo(dir.file("scene.qmx").c_str(), 0600), 0);
     // The reader takes a few bytes and goes; it never waits longer than a run may take.

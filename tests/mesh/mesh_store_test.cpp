@@ -5,73 +5,80 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "base/run_error.h"
+#include "tests/support/mesh_fixture.h"
 
 namespace polyfold {
 namespace {
 
-// A directory whose gauge hook counts redraws and whose meter starts with
-// `available` bytes.
-struct CountingStore {
-    MemoryMeter meter;
-    ObjectDirectory dir;
-    int redraws = 0;
-    explicit CountingStore(std::int64_t available = 1 << 30) {
-        meter.available_at_start = available;
-        dir.meter = &meter;
-        dir.on_change = [this] { ++redraws; };
-    }
-    ~CountingStore() { release_all(dir); }
-};
+using support::TestStore;
 
-TEST(MeshStore, ListsKeepOrderAndPositionsReachRecords) {
-    CountingStore s;
+TEST(MeshStore, ListsKeepTheOrderOfAppending) {
+    TestStore s;
     ObjectEntry& e = append_entry(s.dir, "Box01", 4, 100);
     append_vertex(s.dir, e, 1, 2, 3);
     append_vertex(s.dir, e, 4, 5, 6);
     append_vertex(s.dir, e, 7, 8, 9);
     EXPECT_EQ(s.redraws, 4);
     EXPECT_EQ(e.first_vertex->x, 1);
+    EXPECT_EQ(e.first_vertex->next->x, 4);
     EXPECT_EQ(e.last_vertex->x, 7);
     EXPECT_EQ(e.last_vertex->next, nullptr);
-    EXPECT_EQ(vertex_at(e, 0), (Vec3{1, 2, 3}));
-    EXPECT_EQ(vertex_at(e, 2), (Vec3{7, 8, 9}));
     EXPECT_EQ(vertex_total(e), 3);
 
     append_face(s.dir, e, 0, 1, 2);
     EXPECT_EQ(e.first_face, e.last_face);
     EXPECT_EQ((Vec3{e.first_face->nx, e.first_face->ny, e.first_face->nz}), (Vec3{}));
+}
 
-    add_to_vertex_normal(e, 1, {1, 2, 3});
-    add_to_vertex_normal(e, 1, {-1, 0, 5});
-    const VertexRecord* v1 = e.vertex_index[1];
-    EXPECT_EQ((Vec3{v1->nx, v1->ny, v1->nz}), (Vec3{0, 2, 8}));
-    EXPECT_EQ((Vec3{e.first_vertex->nx, e.first_vertex->ny, e.first_vertex->nz}), (Vec3{}));
-    EXPECT_EQ((Vec3{v1->x, v1->y, v1->z}), (Vec3{4, 5, 6}));
+TEST(MeshStore, VertexAtReachesEveryPosition) {
+    TestStore s;
+    const ObjectEntry& e = s.add("Box01", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    EXPECT_EQ(vertex_at(e, 0), (Vec3{1, 2, 3}));
+    EXPECT_EQ(vertex_at(e, 1), (Vec3{4, 5, 6}));
+    EXPECT_EQ(vertex_at(e, 2), (Vec3{7, 8, 9}));
 }
 
 TEST(MeshStore, SingleVertexAtIndexZero) {
-    CountingStore s;
+    TestStore s;
     ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
     append_vertex(s.dir, e, -5, 6, -7);
     EXPECT_EQ(vertex_at(e, 0), (Vec3{-5, 6, -7}));
     EXPECT_EQ(e.first_vertex, e.last_vertex);
 }
 
-TEST(MeshStore, FindEntryMatchesExactlyAndTakesTheFirst) {
-    CountingStore s;
+// The sums go to the normal of the vertex at that position alone.
+TEST(MeshStore, AddToVertexNormalSumsAtItsPosition) {
+    TestStore s;
+    ObjectEntry& e = s.add("Box01", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    add_to_vertex_normal(e, 1, {1, 2, 3});
+    add_to_vertex_normal(e, 1, {-1, 0, 5});
+    EXPECT_EQ(support::vertex_normals(e), (std::vector<Vec3>{{}, {0, 2, 8}, {}}));
+    EXPECT_EQ(support::positions(e), (std::vector<Vec3>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+}
+
+TEST(MeshStore, FindEntryMatchesTheNameExactly) {
+    TestStore s;
+    append_entry(s.dir, "Box01", 4, 0);
+    EXPECT_NE(find_entry(s.dir, "Box01"), nullptr);
+    EXPECT_EQ(find_entry(s.dir, "box01"), nullptr);
+    EXPECT_EQ(find_entry(s.dir, "Box01 "), nullptr);
+    EXPECT_EQ(find_entry(s.dir, "Box0"), nullptr);
+    EXPECT_EQ(find_entry(s.dir, ""), nullptr);
+}
+
+TEST(MeshStore, FindEntryTakesTheFirstOfEqualNames) {
+    TestStore s;
     ObjectEntry& a = append_entry(s.dir, "Box01", 4, 0);
     append_entry(s.dir, "Sphere", 40, 0);
     append_entry(s.dir, "Box01", 80, 0);
     EXPECT_EQ(find_entry(s.dir, "Box01"), &a);
-    EXPECT_EQ(find_entry(s.dir, "box01"), nullptr);
-    EXPECT_EQ(find_entry(s.dir, "Box01 "), nullptr);
-    EXPECT_EQ(find_entry(s.dir, ""), nullptr);
 }
 
-TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
-    CountingStore s;
+// Five entries, the third with the eight vertices and twelve faces of a box.
+void fill_five_entries(TestStore& s) {
     ObjectEntry* chosen = nullptr;
     for (int i = 0; i < 5; ++i) {
         ObjectEntry& e = append_entry(s.dir, "Obj" + std::to_string(i), i * 10 + 4, 0);
@@ -85,22 +92,44 @@ TEST(MeshStore, ReleaseAllRedrawsOncePerVertexAndFaceOnly) {
     for (int i = 0; i < 12; ++i) {
         append_face(s.dir, *chosen, 0, 1, 2);
     }
-    EXPECT_EQ(s.redraws, 25);
-    const std::int64_t held = s.meter.held;
-    EXPECT_EQ(held, static_cast<std::int64_t>(5 * sizeof(ObjectEntry) + 8 * sizeof(VertexRecord) +
-                                              12 * sizeof(FaceRecord)));
+}
+
+TEST(MeshStore, EveryAppendRedrawsOnce) {
+    TestStore s;
+    fill_five_entries(s);
+    EXPECT_EQ(s.redraws, 5 + 8 + 12);
+}
+
+TEST(MeshStore, TheMeterHoldsEveryRecord) {
+    TestStore s;
+    fill_five_entries(s);
+    EXPECT_EQ(s.meter.held,
+              static_cast<std::int64_t>(5 * sizeof(ObjectEntry) + 8 * sizeof(VertexRecord) +
+                                        12 * sizeof(FaceRecord)));
+}
+
+TEST(MeshStore, ReleaseAllRedrawsOncePerVertexOrFaceRecordOnly) {
+    TestStore s;
+    fill_five_entries(s);
     s.redraws = 0;
     release_all(s.dir);
-    EXPECT_EQ(s.redraws, 20);
+    EXPECT_EQ(s.redraws, 8 + 12);
+}
+
+TEST(MeshStore, ReleaseAllEmptiesTheStore) {
+    TestStore s;
+    fill_five_entries(s);
+    release_all(s.dir);
     EXPECT_EQ(s.meter.held, 0);
     EXPECT_EQ(s.dir.first, nullptr);
+    EXPECT_EQ(s.dir.last, nullptr);
 }
 
 // A redraw that ends the run in the middle of the release (Ctrl-C) leaves a
 // store that a second release empties, each record freed once.
 TEST(MeshStore, ReleaseCutShortByARedrawCanBeFinished) {
     for (const int cut_at : {1, 3, 4, 6}) {
-        CountingStore s;
+        TestStore s;
         ObjectEntry& first = append_entry(s.dir, "A", 2, 0);
         ObjectEntry& second = append_entry(s.dir, "B", 9, 0);
         for (ObjectEntry* e : {&first, &second}) {
@@ -132,7 +161,7 @@ TEST(MeshStore, AppendCutShortByARedrawKeepsTheRecordInTheStore) {
         [](ObjectDirectory& dir, ObjectEntry*& e) { append_face(dir, *e, 0, 0, 0); },
     };
     for (std::size_t cut = 0; cut < std::size(appends); ++cut) {
-        CountingStore s;
+        TestStore s;
         ObjectEntry* entry = nullptr;
         for (std::size_t i = 0; i < cut; ++i) {
             appends[i](s.dir, entry);
@@ -149,7 +178,7 @@ TEST(MeshStore, AppendCutShortByARedrawKeepsTheRecordInTheStore) {
 }
 
 TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
-    CountingStore s;
+    TestStore s;
     append_entry(s.dir, "A", 2, 0);
     append_entry(s.dir, "B", 9, 0);
     s.redraws = 0;
@@ -157,8 +186,8 @@ TEST(MeshStore, ReleaseOfEntriesWithoutRecordsRedrawsNothing) {
     EXPECT_EQ(s.redraws, 0);
 }
 
-TEST(MeshStore, FreeMemoryFallsAndRisesWithRecords) {
-    CountingStore s(10 * 1024 * 1024);
+TEST(MeshStore, FreeMemoryFollowsTheRecords) {
+    TestStore s(10 * 1024 * 1024);
     const std::int64_t before = free_memory_kb(s.meter);
     ObjectEntry& e = append_entry(s.dir, "Big", 2, 0);
     for (int i = 0; i < 1000; ++i) {
@@ -170,7 +199,7 @@ TEST(MeshStore, FreeMemoryFallsAndRisesWithRecords) {
 }
 
 TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
-    CountingStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
+    TestStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
     ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);
     append_vertex(s.dir, e, 1, 1, 1);
     append_vertex(s.dir, e, 2, 2, 2);

@@ -1,0 +1,54 @@
+#include "tests/support/pipeline.h"
+
+#include "asc/directory_scan.h"
+#include "asc/mesh_reader.h"
+#include "asc/text_file.h"
+#include "mesh/geometry.h"
+
+namespace polyfold::support {
+
+SceneScan scan_scene(const std::string& path, ObjectDirectory& dir) {
+    TextFile file;
+    if (!open_text_file(file, path)) {
+        return SceneScan::not_opened;
+    }
+    if (!scan_directory(file, dir)) {
+        return SceneScan::no_tri_mesh;
+    }
+    read_declared_counts(path, dir);
+    return SceneScan::scanned;
+}
+
+ObjectConversion convert_object(std::string_view name, ObjectDirectory& dir,
+                                const ConversionSettings& settings,
+                                std::optional<std::int16_t> normal_size) {
+    ObjectEntry* const entry = find_entry(dir, name);
+    if (entry == nullptr || read_mesh(name, dir, settings) != MeshReadResult::complete) {
+        return ObjectConversion::not_read;
+    }
+    if (center_mesh(*entry) != CenterResult::centred) {
+        return ObjectConversion::not_centred;
+    }
+    if (find_bad_face(*entry)) {
+        return ObjectConversion::bad_face;
+    }
+    if (normal_size) {
+        compute_normals(*entry, *normal_size);
+    }
+    return ObjectConversion::converted;
+}
+
+std::vector<ObjectEntry*> convert_every_object(ObjectDirectory& dir,
+                                               const ConversionSettings& settings,
+                                               std::optional<std::int16_t> normal_size) {
+    std::vector<ObjectEntry*> converted;
+    for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        if (find_entry(dir, e->Name) == e &&
+            convert_object(e->Name, dir, settings, normal_size) == ObjectConversion::converted) {
+            converted.push_back(e);
+        }
+    }
+    return converted;
+}
+
+}  // namespace polyfold::support

@@ -1,0 +1,49 @@
+// The phases of a conversion from the directory scan to the normals, in the
+// order a run goes through them, for the tests and the fuzz target that
+// drive them on scene files. No test framework here: the fuzz build compiles
+// this file too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/settings.h"
+#include "mesh/mesh_store.h"
+
+namespace polyfold::support {
+
+enum class SceneScan {
+    not_opened,   // the file does not open
+    no_tri_mesh,  // the scan saw no Tri-mesh object; no counts were read
+    scanned,      // the entries are made and hold their declared counts
+};
+
+// scan_directory of the file at `path` into `dir`, then read_declared_counts.
+SceneScan scan_scene(const std::string& path, ObjectDirectory& dir);
+
+// How far the conversion of one object got.
+enum class ObjectConversion {
+    not_read,     // no entry has the name, or read_mesh did not complete
+    not_centred,  // no vertices, or centred coordinates beyond 32 bits
+    bad_face,     // a face names no vertex
+    converted,    // read and centred, with normals when they were asked for
+};
+
+// The object phases for the entry that the name `name` chooses: read_mesh,
+// center_mesh, find_bad_face, then compute_normals when `normal_size` is
+// given.
+ObjectConversion convert_object(std::string_view name, ObjectDirectory& dir,
+                                const ConversionSettings& settings,
+                                std::optional<std::int16_t> normal_size);
+
+// convert_object for every name of the directory once, in directory order
+// (an entry whose name an earlier entry has is never chosen); the entries
+// that were converted.
+std::vector<ObjectEntry*> convert_every_object(ObjectDirectory& dir,
+                                               const ConversionSettings& settings,
+                                               std::optional<std::int16_t> normal_size);
+
+}  // namespace polyfold::support
