@@ -11,36 +11,35 @@
 
 #include "base/run_error.h"
 #include "driver/command_line.h"
-#include "tests/output/temp_dir.h"
+#include "tests/support/mesh_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using namespace output_testing;
-
-// One object in a store without a memory meter, released at the end.
-struct Mesh {
-    ObjectDirectory dir;
-    ObjectEntry* entry = nullptr;
-    explicit Mesh(std::string_view name) { entry = &append_entry(dir, name, 1, 0); }
-    ~Mesh() { release_all(dir); }
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
-};
+using support::TempDir;
+using support::TestStore;
+using Bytes = std::vector<std::uint8_t>;
 
 // Box01: the eight corners of a cube and its twelve triangles, counts declared
 // as read.
-void fill_box(Mesh& m, int vertices = 8) {
+void fill_box(TestStore& store, ObjectEntry& entry, int vertices = 8) {
     for (int i = 0; i < vertices; ++i) {
-        append_vertex(m.dir, *m.entry, (i & 1) ? 10 : -10, (i & 2) ? 20 : -20, (i & 4) ? 30 : -30);
+        append_vertex(store.dir, entry, (i & 1) ? 10 : -10, (i & 2) ? 20 : -20, (i & 4) ? 30 : -30);
     }
     const int faces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
                               {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
     for (const auto& f : faces) {
-        append_face(m.dir, *m.entry, f[0], f[1], f[2]);
+        append_face(store.dir, entry, f[0], f[1], f[2]);
     }
-    m.entry->VertexCount = 8;
-    m.entry->FaceCount = 12;
+    entry.VertexCount = 8;
+    entry.FaceCount = 12;
+}
+
+// The bytes of the file `name` in `dir`, none when it does not open.
+Bytes read_bytes(const TempDir& dir, const std::string& name) {
+    const std::string bytes = dir.read(name).value_or("");
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 std::int32_t le32(const Bytes& b, std::size_t at) {
@@ -68,12 +67,13 @@ int write_status(const std::string& base, const ObjectEntry& entry, const std::s
 
 TEST(MeshFile, Box01HeaderBytesSizeAndArrays) {
     TempDir dir;
-    write_text(dir / "box.asc", "scene");
-    Mesh m("Box01");
-    fill_box(m);
-    ASSERT_EQ(write_status(dir / "box", *m.entry, dir / "box.asc"), 0);
+    dir.write("box.asc", "scene");
+    TestStore store;
+    ObjectEntry& box = store.add("Box01");
+    fill_box(store, box);
+    ASSERT_EQ(write_status(dir.file("box"), box, dir.file("box.asc")), 0);
 
-    const Bytes b = read_file(dir / "box.qmx");
+    const Bytes b = read_bytes(dir, "box.qmx");
     ASSERT_EQ(b.size(), 504u);
     const Bytes header{0x0A, 0x42, 0x6F, 0x78, 0x30, 0x31, 0x20, 0x20, 0x20, 0x20, 0x0E, 0x00,
                        0x08, 0x00, 0x0C, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
@@ -82,29 +82,30 @@ TEST(MeshFile, Box01HeaderBytesSizeAndArrays) {
     // Positions and faces in list order; without normals both normal arrays
     // are zero bytes only.
     std::size_t at = 24;
-    for (const VertexRecord* v = m.entry->first_vertex; v != nullptr; v = v->next, at += 12) {
+    for (const VertexRecord* v = box.first_vertex; v != nullptr; v = v->next, at += 12) {
         EXPECT_EQ(le32(b, at), v->x);
         EXPECT_EQ(le32(b, at + 4), v->y);
         EXPECT_EQ(le32(b, at + 8), v->z);
     }
     EXPECT_TRUE(std::all_of(b.begin() + 120, b.begin() + 216, [](auto c) { return c == 0; }));
     at = 216;
-    for (const FaceRecord* f = m.entry->first_face; f != nullptr; f = f->next, at += 12) {
+    for (const FaceRecord* f = box.first_face; f != nullptr; f = f->next, at += 12) {
         EXPECT_EQ(le32(b, at), f->a);
         EXPECT_EQ(le32(b, at + 4), f->b);
         EXPECT_EQ(le32(b, at + 8), f->c);
     }
     EXPECT_TRUE(std::all_of(b.begin() + 360, b.end(), [](auto c) { return c == 0; }));
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.asc", "box.qmx"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.asc", "box.qmx"}));
 }
 
 TEST(MeshFile, ArraysHoldTheRecordsReadHeaderTheDeclaredCounts) {
     TempDir dir;
-    write_text(dir / "box.asc", "scene");
-    Mesh m("Box01");
-    fill_box(m, 9);
-    ASSERT_EQ(write_status(dir / "box", *m.entry, dir / "box.asc"), 0);
-    const Bytes b = read_file(dir / "box.qmx");
+    dir.write("box.asc", "scene");
+    TestStore store;
+    ObjectEntry& box = store.add("Box01");
+    fill_box(store, box, 9);
+    ASSERT_EQ(write_status(dir.file("box"), box, dir.file("box.asc")), 0);
+    const Bytes b = read_bytes(dir, "box.qmx");
     EXPECT_EQ(b.size(), 528u);
     ASSERT_GE(b.size(), 16u);
     EXPECT_EQ(b[12], 0x08);
@@ -114,27 +115,25 @@ TEST(MeshFile, ArraysHoldTheRecordsReadHeaderTheDeclaredCounts) {
 // A tiny object whose whole file is written out by hand.
 TEST(MeshFile, TinyObjectMatchesHandEncodedBytes) {
     TempDir dir;
-    write_text(dir / "tri.asc", "scene");
-    Mesh m("Tri");
-    append_vertex(m.dir, *m.entry, 1, -1, 0);
-    append_vertex(m.dir, *m.entry, -2, 256, 65536);
-    append_vertex(m.dir, *m.entry, 2147483647, -2147483647 - 1, 3);
-    append_face(m.dir, *m.entry, 0, 2, 1);
-    VertexRecord* v = m.entry->first_vertex;
+    dir.write("tri.asc", "scene");
+    TestStore store;
+    ObjectEntry& tri = store.add(
+        "Tri", {{1, -1, 0}, {-2, 256, 65536}, {2147483647, -2147483647 - 1, 3}}, {{0, 2, 1}});
+    VertexRecord* v = tri.first_vertex;
     v->nz = 256;
     v->next->nx = -181;
     v->next->ny = 181;
     v->next->next->nx = 1;
     v->next->next->ny = 2;
     v->next->next->nz = 3;
-    m.entry->first_face->nx = -256;
-    m.entry->first_face->nz = 1;
-    m.entry->VertexCount = 3;
-    m.entry->FaceCount = 1;
+    tri.first_face->nx = -256;
+    tri.first_face->nz = 1;
+    tri.VertexCount = 3;
+    tri.FaceCount = 1;
     ConversionSettings settings;
     settings.eye_distance = -1;
     settings.z_offset = 1000;
-    ASSERT_EQ(write_status(dir / "tri", *m.entry, dir / "tri.asc", settings), 0);
+    ASSERT_EQ(write_status(dir.file("tri"), tri, dir.file("tri.asc"), settings), 0);
 
     const Bytes expected{
         // header: length 10, "Tri" and six blanks, 14, counts 3 and 1,
@@ -154,18 +153,19 @@ TEST(MeshFile, TinyObjectMatchesHandEncodedBytes) {
         // face normal
         0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  //
     };
-    EXPECT_EQ(read_file(dir / "tri.qmx"), expected);
+    EXPECT_EQ(read_bytes(dir, "tri.qmx"), expected);
 }
 
 TEST(MeshFile, EmptyBaseGivesDotQmx) {
     TempDir dir;
-    write_text(dir / "A.AS", "scene");
-    Mesh m("Box01");
-    fill_box(m);
-    ASSERT_EQ(write_status(output_base_name(dir / "A.AS"), *m.entry, dir / "A.AS"), 0);
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{".qmx", "A.AS"}));
+    dir.write("A.AS", "scene");
+    TestStore store;
+    ObjectEntry& box = store.add("Box01");
+    fill_box(store, box);
+    ASSERT_EQ(write_status(output_base_name(dir.file("A.AS")), box, dir.file("A.AS")), 0);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".qmx", "A.AS"}));
     struct stat st {};
-    ASSERT_EQ(::stat((dir / ".qmx").c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.file(".qmx").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 504);
 }
 
@@ -173,12 +173,13 @@ TEST(MeshFile, EmptyBaseGivesDotQmx) {
 // stays as it was.
 TEST(MeshFile, NeverReplacesItsInput) {
     TempDir dir;
-    write_text(dir / "in.qmx", "*Tri-mesh scene");
-    Mesh m("Box01");
-    fill_box(m);
-    EXPECT_EQ(write_status(dir / "in", *m.entry, dir / "in.qmx"), kReplacedInput);
-    EXPECT_EQ(read_text(dir / "in.qmx"), "*Tri-mesh scene");
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.qmx"}));
+    dir.write("in.qmx", "*Tri-mesh scene");
+    TestStore store;
+    ObjectEntry& box = store.add("Box01");
+    fill_box(store, box);
+    EXPECT_EQ(write_status(dir.file("in"), box, dir.file("in.qmx")), kReplacedInput);
+    EXPECT_EQ(dir.read("in.qmx").value_or(""), "*Tri-mesh scene");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.qmx"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,26 +19,41 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/interrupt.h"
 #include "base/run_error.h"
-#include "tests/output/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
 
-using namespace output_testing;
+using support::TempDir;
 namespace fs = std::filesystem;
 
 // Bytes that show any piece out of place: 504 of them, the size of a box's
 // mesh file.
-Bytes contents(std::size_t size = 504) {
-    Bytes b(size);
+std::string contents(std::size_t size = 504) {
+    std::string b(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
-        b[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
+        b[i] = static_cast<char>(static_cast<std::uint8_t>(i * 31 + i / 251));
     }
     return b;
+}
+
+void put(FileSink& sink, std::string_view bytes) {
+    sink_put(sink, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The names in a folder below the test's folder, sorted.
+std::vector<std::string> listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 constexpr int kReplacedInput = 1;
@@ -47,11 +63,10 @@ constexpr int kCannotDropPrivileges = 251;
 // Replaces `target` with `bytes` and turns the outcome into a number: 0
 // written, 1 the protected file would be replaced, otherwise the runtime
 // error's status.
-int replace_status(const std::string& target, const Bytes& bytes,
+int replace_status(const std::string& target, std::string_view bytes,
                    const std::string& protected_path = "") {
     try {
-        return replace_file(target, protected_path,
-                            [&](FileSink& sink) { sink_put(sink, bytes.data(), bytes.size()); }) ==
+        return replace_file(target, protected_path, [&](FileSink& sink) { put(sink, bytes); }) ==
                        ReplaceResult::written
                    ? 0
                    : kReplacedInput;
@@ -99,89 +114,89 @@ int in_child(const ChildLimits& limits, const std::function<int()>& body) {
 TEST(ReplaceFile, NewFileTakesTheUmask) {
     TempDir dir;
     const mode_t old_mask = ::umask(027);
-    const int status = replace_status(dir / "mesh.qmx", contents());
+    const int status = replace_status(dir.file("mesh.qmx"), contents());
     ::umask(old_mask);
     ASSERT_EQ(status, 0);
     struct stat st {};
-    ASSERT_EQ(::stat((dir / "mesh.qmx").c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.file("mesh.qmx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(read_file(dir / "mesh.qmx"), contents());
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"mesh.qmx"}));
+    EXPECT_EQ(dir.read("mesh.qmx"), contents());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"mesh.qmx"}));
 }
 
 // Pieces of every size, some larger than the buffer, arrive in order and
 // complete.
 TEST(ReplaceFile, ContentsLargerThanTheBufferArriveWhole) {
     TempDir dir;
-    const Bytes all = contents(300000);
+    const std::string all = contents(300000);
     const std::vector<std::size_t> pieces = {0, 1, 7, 65535, 1, 150000, 4096, 3};
-    ASSERT_EQ(replace_file(dir / "big.qmx", "",
+    ASSERT_EQ(replace_file(dir.file("big.qmx"), "",
                            [&](FileSink& sink) {
                                std::size_t at = 0;
                                for (const std::size_t n : pieces) {
-                                   sink_put(sink, all.data() + at, n);
+                                   put(sink, std::string_view(all).substr(at, n));
                                    at += n;
                                }
-                               sink_put(sink, all.data() + at, all.size() - at);
+                               put(sink, std::string_view(all).substr(at));
                            }),
               ReplaceResult::written);
-    EXPECT_EQ(read_file(dir / "big.qmx"), all);
+    EXPECT_EQ(dir.read("big.qmx"), all);
 }
 
 TEST(ReplaceFile, ExistingFileIsReplacedKeepingItsMode) {
     TempDir dir;
-    write_text(dir / "box.qmx", "old");
-    ::chmod((dir / "box.qmx").c_str(), 0604);
-    ASSERT_EQ(replace_status(dir / "box.qmx", contents()), 0);
+    dir.write("box.qmx", "old");
+    ::chmod(dir.file("box.qmx").c_str(), 0604);
+    ASSERT_EQ(replace_status(dir.file("box.qmx"), contents()), 0);
     struct stat st {};
-    ASSERT_EQ(::stat((dir / "box.qmx").c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.file("box.qmx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(st.st_size, 504);
-    EXPECT_EQ(read_file(dir / "box.qmx"), contents());
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+    EXPECT_EQ(dir.read("box.qmx"), contents());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
 }
 
 TEST(ReplaceFile, SymbolicLinkIsWrittenThrough) {
     TempDir dir;
-    ::mkdir((dir / "real").c_str(), 0777);
-    write_text(dir / "real/target", "old");
-    ASSERT_EQ(::symlink("real/target", (dir / "link.qmx").c_str()), 0);
-    ASSERT_EQ(replace_status(dir / "link.qmx", contents()), 0);
+    ::mkdir(dir.file("real").c_str(), 0777);
+    dir.write("real/target", "old");
+    ASSERT_EQ(::symlink("real/target", dir.file("link.qmx").c_str()), 0);
+    ASSERT_EQ(replace_status(dir.file("link.qmx"), contents()), 0);
     struct stat st {};
-    ASSERT_EQ(::lstat((dir / "link.qmx").c_str(), &st), 0);
+    ASSERT_EQ(::lstat(dir.file("link.qmx").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(read_file(dir / "real/target"), contents());
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qmx", "real"}));
+    EXPECT_EQ(dir.read("real/target"), contents());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.qmx", "real"}));
 }
 
 // A link leads to the file that is replaced: a failure part way leaves that
 // file as it was, and no temporary file beside the link or the file.
 TEST(ReplaceFile, LinkedFileStaysWholeWhenTheDiskIsFull) {
     TempDir dir;
-    ::mkdir((dir / "real").c_str(), 0777);
-    write_text(dir / "real/target", "old");
-    ASSERT_EQ(::symlink("real/target", (dir / "link.qmx").c_str()), 0);
+    ::mkdir(dir.file("real").c_str(), 0777);
+    dir.write("real/target", "old");
+    ASSERT_EQ(::symlink("real/target", dir.file("link.qmx").c_str()), 0);
     const int status = in_child({.unprivileged = false, .file_size_limit = 100},
-                                [&] { return replace_status(dir / "link.qmx", contents()); });
+                                [&] { return replace_status(dir.file("link.qmx"), contents()); });
     EXPECT_EQ(status, kStatusShortWrite);
-    EXPECT_EQ(read_text(dir / "real/target"), "old");
-    EXPECT_TRUE(fs::is_symlink(dir / "link.qmx"));
-    EXPECT_EQ(listing(dir / "real"), (std::vector<std::string>{"target"}));
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qmx", "real"}));
+    EXPECT_EQ(dir.read("real/target").value_or(""), "old");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.qmx")));
+    EXPECT_EQ(listing(dir.file("real")), (std::vector<std::string>{"target"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.qmx", "real"}));
 }
 
 // A link to a file not made yet, through a second link: the file is made
 // where the chain ends, and both links stay.
 TEST(ReplaceFile, LinkToAMissingFileMakesIt) {
     TempDir dir;
-    ::mkdir((dir / "real").c_str(), 0777);
-    ASSERT_EQ(::symlink("new.qmx", (dir / "real/step").c_str()), 0);
-    ASSERT_EQ(::symlink("real/step", (dir / "link.qmx").c_str()), 0);
-    ASSERT_EQ(replace_status(dir / "link.qmx", contents()), 0);
-    EXPECT_EQ(read_file(dir / "real/new.qmx"), contents());
-    EXPECT_TRUE(fs::is_symlink(dir / "link.qmx"));
-    EXPECT_TRUE(fs::is_symlink(dir / "real/step"));
-    EXPECT_EQ(listing(dir / "real"), (std::vector<std::string>{"new.qmx", "step"}));
+    ::mkdir(dir.file("real").c_str(), 0777);
+    ASSERT_EQ(::symlink("new.qmx", dir.file("real/step").c_str()), 0);
+    ASSERT_EQ(::symlink("real/step", dir.file("link.qmx").c_str()), 0);
+    ASSERT_EQ(replace_status(dir.file("link.qmx"), contents()), 0);
+    EXPECT_EQ(dir.read("real/new.qmx"), contents());
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.qmx")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("real/step")));
+    EXPECT_EQ(listing(dir.file("real")), (std::vector<std::string>{"new.qmx", "step"}));
 }
 
 // In a sticky folder that anyone may write, a link that belongs neither to
@@ -192,28 +207,28 @@ TEST(ReplaceFile, ForeignLinkInAStickyFolderIsRefused) {
         GTEST_SKIP() << "needs root to give the link to another user";
     }
     TempDir dir;
-    write_text(dir / "precious", "old");
-    const std::string shared = dir / "shared";
+    dir.write("precious", "old");
+    const std::string shared = dir.file("shared");
     ::mkdir(shared.c_str(), 0777);
     ::chmod(shared.c_str(), 01777);
     const std::string link = shared + "/box.qmx";
-    ASSERT_EQ(::symlink((dir / "precious").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("precious").c_str(), link.c_str()), 0);
     ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
     EXPECT_EQ(replace_status(link, contents()), EACCES);
-    EXPECT_EQ(read_text(dir / "precious"), "old");
+    EXPECT_EQ(dir.read("precious").value_or(""), "old");
     EXPECT_TRUE(fs::is_symlink(link));
 
     // The user's own link there is followed.
     ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
     EXPECT_EQ(replace_status(link, contents()), 0);
-    EXPECT_EQ(read_file(dir / "precious"), contents());
+    EXPECT_EQ(dir.read("precious"), contents());
 }
 
 // A file system without a free inode refuses the temporary file itself: a
 // full disk like any other (101), and the old file stays.
 TEST(ReplaceFile, NoFreeInodeIsAFullDisk) {
     TempDir dir;
-    const std::string mount = dir / "small";
+    const std::string mount = dir.file("small");
     ::mkdir(mount.c_str(), 0777);
     // The root folder and box.qmx take the only two inodes.
     if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k,nr_inodes=2 polyfold-test " +
@@ -221,10 +236,10 @@ TEST(ReplaceFile, NoFreeInodeIsAFullDisk) {
                                             .c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     }
-    write_text(mount + "/box.qmx", "old");
-    const int status = replace_status(mount + "/box.qmx", contents());
+    dir.write("small/box.qmx", "old");
+    const int status = replace_status(dir.file("small/box.qmx"), contents());
     const std::vector<std::string> names = listing(mount);
-    const std::string old = read_text(mount + "/box.qmx");
+    const std::string old = dir.read("small/box.qmx").value_or("");
     std::system(("umount " + mount).c_str());
     EXPECT_EQ(status, kStatusShortWrite);
     EXPECT_EQ(names, (std::vector<std::string>{"box.qmx"}));
@@ -238,26 +253,28 @@ TEST(ReplaceFile, NeverReplacesTheProtectedFile) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"by name", [](const TempDir& d) { fs::rename(d / "in.asc", d / "mesh.qmx"); },
+        {"by name", [](const TempDir& d) { fs::rename(d.file("in.asc"), d.file("mesh.qmx")); },
          kReplacedInput},
-        {"symbolic link", [](const TempDir& d) { fs::create_symlink("in.asc", d / "mesh.qmx"); },
+        {"symbolic link",
+         [](const TempDir& d) { fs::create_symlink("in.asc", d.file("mesh.qmx")); },
          kReplacedInput},
-        {"hard link", [](const TempDir& d) { fs::create_hard_link(d / "in.asc", d / "mesh.qmx"); },
+        {"hard link",
+         [](const TempDir& d) { fs::create_hard_link(d.file("in.asc"), d.file("mesh.qmx")); },
          kReplacedInput},
-        {"another file", [](const TempDir& d) { write_text(d / "mesh.qmx", "old"); }, 0},
+        {"another file", [](const TempDir& d) { d.write("mesh.qmx", "old"); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
-        write_text(dir / "in.asc", "*Tri-mesh scene");
+        dir.write("in.asc", "*Tri-mesh scene");
         c.make_target(dir);
-        const std::string input = fs::exists(dir / "in.asc") ? dir / "in.asc" : dir / "mesh.qmx";
-        const std::vector<std::string> before = listing(dir.path);
-        EXPECT_EQ(replace_status(dir / "mesh.qmx", contents(), input), c.status);
-        EXPECT_EQ(read_text(input), "*Tri-mesh scene");
-        EXPECT_EQ(listing(dir.path), before);
+        const std::string input = dir.exists("in.asc") ? "in.asc" : "mesh.qmx";
+        const std::vector<std::string> before = dir.names();
+        EXPECT_EQ(replace_status(dir.file("mesh.qmx"), contents(), dir.file(input)), c.status);
+        EXPECT_EQ(dir.read(input).value_or(""), "*Tri-mesh scene");
+        EXPECT_EQ(dir.names(), before);
         if (c.status == 0) {
-            EXPECT_EQ(read_file(dir / "mesh.qmx"), contents());
+            EXPECT_EQ(dir.read("mesh.qmx"), contents());
         }
     }
 }
@@ -286,12 +303,12 @@ TEST(ReplaceFile, PermissionsAsAnUnprivilegedUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
-        const std::string out = dir / "out";
-        const std::string target = out + "/box.qmx";
+        TempDir dir(0777);  // user 65534 passes through it
+        const std::string out = dir.file("out");
+        const std::string target = dir.file("out/box.qmx");
         ::mkdir(out.c_str(), 0777);
         if (c.existing_mode) {
-            write_text(target, "old");
+            dir.write("out/box.qmx", "old");
             ::chmod(target.c_str(), *c.existing_mode);
         }
         ::chmod(out.c_str(), c.dir_mode);
@@ -304,11 +321,11 @@ TEST(ReplaceFile, PermissionsAsAnUnprivilegedUser) {
         if (c.status != 0) {
             EXPECT_EQ(listing(out), before);
             if (c.existing_mode) {
-                EXPECT_EQ(read_text(target), "old");
+                EXPECT_EQ(dir.read("out/box.qmx").value_or(""), "old");
             }
             continue;
         }
-        EXPECT_EQ(read_file(target).size(), 504u);
+        EXPECT_EQ(dir.read("out/box.qmx").value_or("").size(), 504u);
         EXPECT_EQ(listing(out), (std::vector<std::string>{"box.qmx"}));
     }
 }
@@ -318,11 +335,11 @@ TEST(ReplaceFile, PermissionsAsAnUnprivilegedUser) {
 // through the temporary file all the same.
 TEST(ReplaceFile, LongestNameStillGetsATemporaryFile) {
     TempDir dir;
-    const std::string target = dir / std::string(NAME_MAX, 'n');
-    write_text(target, "old");
-    EXPECT_EQ(replace_status(target, contents()), 0);
-    EXPECT_EQ(read_file(target), contents());
-    EXPECT_EQ(listing(dir.path).size(), 1u);
+    const std::string name(NAME_MAX, 'n');
+    dir.write(name, "old");
+    EXPECT_EQ(replace_status(dir.file(name), contents()), 0);
+    EXPECT_EQ(dir.read(name), contents());
+    EXPECT_EQ(dir.names().size(), 1u);
 }
 
 // A path so long that the temporary name beside it would pass the system's
@@ -330,7 +347,7 @@ TEST(ReplaceFile, LongestNameStillGetsATemporaryFile) {
 // written through the temporary file all the same.
 TEST(ReplaceFile, PathAtTheLimitStillGetsATemporaryFile) {
     TempDir dir;
-    std::string folder = dir.path;
+    std::string folder = dir.path();
     while (folder.size() + 201 + 20 < PATH_MAX) {
         folder += "/" + std::string(200, 'd');
         ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << std::strerror(errno);
@@ -342,7 +359,7 @@ TEST(ReplaceFile, PathAtTheLimitStillGetsATemporaryFile) {
     ASSERT_LT(target.size(), static_cast<std::size_t>(PATH_MAX));
     ASSERT_GE(target.size() + 8, static_cast<std::size_t>(PATH_MAX));
     EXPECT_EQ(replace_status(target, contents()), 0);
-    EXPECT_EQ(read_file(target).size(), 504u);
+    EXPECT_EQ(dir.read(target.substr(dir.path().size() + 1)).value_or("").size(), 504u);
     EXPECT_EQ(listing(folder).size(), 1u);
 }
 
@@ -350,31 +367,31 @@ TEST(ReplaceFile, PathAtTheLimitStillGetsATemporaryFile) {
 // new file replaces the old one, and the temporary file is gone.
 TEST(ReplaceFile, InterruptDuringTheWriteKeepsTheOldFile) {
     TempDir dir;
-    write_text(dir / "box.qmx", "old");
+    dir.write("box.qmx", "old");
     interrupt_pending = 1;
-    EXPECT_EQ(replace_status(dir / "box.qmx", contents()), kStatusInterrupted);
+    EXPECT_EQ(replace_status(dir.file("box.qmx"), contents()), kStatusInterrupted);
     EXPECT_EQ(interrupt_pending, 0);
-    EXPECT_EQ(read_text(dir / "box.qmx"), "old");
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+    EXPECT_EQ(dir.read("box.qmx").value_or(""), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
 }
 
 // A failure of the caller's own while it fills the sink reaches the caller
 // as it was, and the old file stays.
 TEST(ReplaceFile, FailureWhileFillingKeepsTheOldFile) {
     TempDir dir;
-    write_text(dir / "box.qmx", "old");
-    const Bytes bytes = contents();
+    dir.write("box.qmx", "old");
+    const std::string bytes = contents();
     try {
-        replace_file(dir / "box.qmx", "", [&](FileSink& sink) {
-            sink_put(sink, bytes.data(), bytes.size());
+        replace_file(dir.file("box.qmx"), "", [&](FileSink& sink) {
+            put(sink, bytes);
             throw_out_of_memory();
         });
         ADD_FAILURE() << "the failure did not reach the caller";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.status, kStatusOutOfMemory);
     }
-    EXPECT_EQ(read_text(dir / "box.qmx"), "old");
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
+    EXPECT_EQ(dir.read("box.qmx").value_or(""), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
 }
 
 TEST(ReplaceFile, FullDiskIsStatus101AndLeavesNoTrace) {
@@ -384,15 +401,16 @@ TEST(ReplaceFile, FullDiskIsStatus101AndLeavesNoTrace) {
         SCOPED_TRACE(existing ? "existing box.qmx" : "no box.qmx");
         TempDir dir;
         if (existing) {
-            write_text(dir / "box.qmx", "old");
+            dir.write("box.qmx", "old");
         }
-        const std::vector<std::string> before = listing(dir.path);
-        const int status = in_child({.unprivileged = false, .file_size_limit = 100},
-                                    [&] { return replace_status(dir / "box.qmx", contents()); });
+        const std::vector<std::string> before = dir.names();
+        const int status = in_child({.unprivileged = false, .file_size_limit = 100}, [&] {
+            return replace_status(dir.file("box.qmx"), contents());
+        });
         EXPECT_EQ(status, kStatusShortWrite);
-        EXPECT_EQ(listing(dir.path), before);
+        EXPECT_EQ(dir.names(), before);
         if (existing) {
-            EXPECT_EQ(read_text(dir / "box.qmx"), "old");
+            EXPECT_EQ(dir.read("box.qmx").value_or(""), "old");
         }
     }
 
@@ -401,10 +419,10 @@ TEST(ReplaceFile, FullDiskIsStatus101AndLeavesNoTrace) {
         GTEST_SKIP() << "no writable /dev/full";
     }
     TempDir dir;
-    ASSERT_EQ(::symlink("/dev/full", (dir / "box.qmx").c_str()), 0);
-    EXPECT_EQ(replace_status(dir / "box.qmx", contents()), kStatusShortWrite);
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"box.qmx"}));
-    EXPECT_TRUE(fs::is_symlink(dir / "box.qmx"));
+    ASSERT_EQ(::symlink("/dev/full", dir.file("box.qmx").c_str()), 0);
+    EXPECT_EQ(replace_status(dir.file("box.qmx"), contents()), kStatusShortWrite);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
+    EXPECT_TRUE(fs::is_symlink(dir.file("box.qmx")));
 }
 
 }  // namespace
