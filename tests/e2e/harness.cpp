@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/qmx/round_trip.h"
+
 extern char** environ;
 
 namespace polyfold::e2e {
@@ -43,6 +45,8 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+    // Every mesh file a test made here reads back through the .qmx reader.
+    polyfold::testing::expect_mesh_files_read_back(path_);
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
