@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/qmx/round_trip.h"
 #include "tests/support/scene_text.h"
 
 extern char** environ;
@@ -29,6 +30,10 @@ std::string polyfold_binary() {
 }
 
 // ---------------------------------------------------------------------------
+
+TempDir::~TempDir() {
+    polyfold::testing::expect_mesh_files_read_back(path());
+}
 
 void copy_sample(const TempDir& dir, const std::string& name) {
     dir.write(name, support::sample_scene());

@@ -17,7 +17,13 @@
 
 namespace polyfold::e2e {
 
-using support::TempDir;
+// A test's folder: every mesh file a run left in it must read back through
+// the .qmx reader when the folder goes.
+class TempDir : public support::TempDir {
+  public:
+    using support::TempDir::TempDir;
+    ~TempDir();
+};
 
 // The program's fixed text, for every end-to-end test.
 using support::expect_banner;

@@ -1,0 +1,37 @@
+// qmxtool's command line: one of the commands info, export and render, with
+// its file names and options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace polyfold::qmxtool {
+
+enum class CommandKind { info, export_mesh, render };
+
+struct Command {
+    CommandKind kind = CommandKind::info;
+    std::string input;   // the .qmx file
+    std::string output;  // export and render: the file to write
+    bool json = false;   // info --json
+    int width = 640;     // render --size WxH
+    int height = 480;
+    double turn = 0;  // render --turn, degrees about the vertical axis
+    double tilt = 0;  // render --tilt, degrees about the horizontal axis
+};
+
+inline constexpr int kLargestImageSide = 8192;
+
+// What the command line asks for: a command to run, or an exit with
+// `status` after --help, --version or a usage error, whose message has
+// already been printed (help and version on standard output, one error line
+// on standard error).
+struct CommandLine {
+    bool run = false;
+    int status = 0;
+    Command command;
+};
+
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+}  // namespace polyfold::qmxtool
