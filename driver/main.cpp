@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "base/interrupt.h"
@@ -14,30 +13,36 @@
 #include "base/signals.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "driver/options.h"
 #include "driver/run.h"
 
 namespace {
 
-// --help and --version, when alone, print on standard output and clear nothing.
-bool answer_info_option(const char* arg) {
-    if (std::strcmp(arg, "--version") == 0) {
-        std::printf("polyfold %s\n", POLYFOLD_VERSION);
-        return true;
-    }
-    if (std::strcmp(arg, "--help") == 0) {
+// --help and --version print on standard output and clear nothing.
+void answer_info_option(const polyfold::Options& options) {
+    if (options.help) {
         polyfold::Console console;
         polyfold::open_plain_console(console, STDOUT_FILENO);
         polyfold::write_usage_lines(console);
         polyfold::flush(console);
-        return true;
+        return;
     }
-    return false;
+    std::printf("polyfold %s\n", POLYFOLD_VERSION);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && answer_info_option(argv[1])) {
+    const polyfold::CommandLine command = polyfold::parse_command_line(argc - 1, argv + 1);
+    if (!command.error.empty()) {
+        // A usage error of the options is one line, before anything is shown.
+        std::fprintf(stderr, "polyfold: %s (see polyfold --help)\n",
+                     polyfold::visible_text(command.error).c_str());
+        return 1;
+    }
+    const polyfold::Options& options = command.options;
+    if (options.help || options.version) {
+        answer_info_option(options);
         return 0;
     }
     polyfold::install_signal_policy();
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         try {
-            status = polyfold::run_conversion(console, argc - 1, argv + 1, available);
+            status = polyfold::run_conversion(console, options, available);
         } catch (const std::bad_alloc&) {
             // Records have their own report; this is any other allocation.
             throw polyfold::RuntimeError{polyfold::kStatusOutOfMemory, "out of memory", true};

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <string>
+#include <vector>
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
@@ -208,15 +209,20 @@ void write_usage_lines(Console& console) {
     }
 }
 
-int run_conversion(Console& console, int count, const char* const* args,
-                   std::int64_t available_bytes) {
+int run_conversion(Console& console, const Options& options, std::int64_t available_bytes) {
+    std::vector<const char*> args;
+    for (const std::string& arg : options.positional) {
+        args.push_back(arg.c_str());
+    }
+    const int count = static_cast<int>(args.size());
     clear_screen(console);
     write_banner(console);
-    if (!check_argument_count(console, count)) {
+    // With options the command line has been checked before the banner.
+    if (!options.any && !check_argument_count(console, count)) {
         return 1;
     }
 
-    Run run{.console = console, .settings = build_settings(count, args)};
+    Run run{.console = console, .settings = build_settings(count, args.data())};
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };

@@ -1,0 +1,144 @@
+#include "driver/options.h"
+
+namespace polyfold {
+
+namespace {
+
+constexpr OptionSpec kHelp{"help", 'h', false};
+constexpr OptionSpec kVersion{"version", 'V', false};
+
+constexpr OptionSpec kSpecs[] = {kHelp, kVersion};
+
+bool is_letter(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+const OptionSpec* find_long(std::span<const OptionSpec> specs, std::string_view name) {
+    for (const OptionSpec& spec : specs) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
+    for (const OptionSpec& spec : specs) {
+        if (spec.short_name != 0 && spec.short_name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// The option at args[i] (which looks like one), with its value; moves i past
+// the value when that is the next argument. An error text when it is wrong.
+std::string take_option(int count, const char* const* args, int& i,
+                        std::span<const OptionSpec> specs, GivenOption& given) {
+    const std::string_view arg = args[i];
+    std::string_view spelled = arg;  // the option as named in an error
+    std::string_view attached;       // a value written into the argument itself
+    bool has_attached = false;
+    if (arg.starts_with("--")) {
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string_view::npos) {
+            spelled = arg.substr(0, equals);
+            attached = arg.substr(equals + 1);
+            has_attached = true;
+        }
+        given.spec = find_long(specs, spelled.substr(2));
+    } else {
+        given.spec = find_short(specs, arg[1]);
+        if (given.spec != nullptr) {
+            spelled = arg.substr(0, 2);
+        }
+        if (given.spec != nullptr && arg.size() > 2) {
+            if (!given.spec->takes_value) {
+                return "unknown option " + std::string(arg);
+            }
+            attached = arg.substr(2);
+            has_attached = true;
+        }
+    }
+    if (given.spec == nullptr) {
+        return "unknown option " + std::string(spelled);
+    }
+    if (!given.spec->takes_value) {
+        if (has_attached) {
+            return "option " + std::string(spelled) + " takes no value";
+        }
+        return {};
+    }
+    if (has_attached) {
+        given.value = attached;
+        return {};
+    }
+    // "--" is never a value: an option in front of it has lost its own.
+    if (i + 1 >= count || std::string_view(args[i + 1]) == "--") {
+        return "option " + std::string(spelled) + " needs a value";
+    }
+    given.value = args[++i];
+    return {};
+}
+
+}  // namespace
+
+bool looks_like_option(std::string_view arg) {
+    return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || is_letter(arg[1]));
+}
+
+SplitArguments split_arguments(int count, const char* const* args,
+                               std::span<const OptionSpec> specs) {
+    SplitArguments split;
+    int i = 0;
+    bool options_ended = false;
+    for (; i < count; ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--") {
+            options_ended = true;
+            ++i;
+            break;
+        }
+        if (!looks_like_option(arg)) {
+            break;
+        }
+        GivenOption given;
+        split.error = take_option(count, args, i, specs, given);
+        if (!split.error.empty()) {
+            return split;
+        }
+        split.options.push_back(std::move(given));
+    }
+    for (; i < count; ++i) {
+        const std::string_view arg = args[i];
+        if (!options_ended && !split.positional.empty() && looks_like_option(arg)) {
+            split.error = "option " + std::string(arg) + " comes after the file name " +
+                          split.positional.front() + "; options go before it";
+            return split;
+        }
+        split.positional.emplace_back(arg);
+    }
+    return split;
+}
+
+CommandLine parse_command_line(int count, const char* const* args) {
+    CommandLine command;
+    SplitArguments split = split_arguments(count, args, kSpecs);
+    if (!split.error.empty()) {
+        command.error = std::move(split.error);
+        return command;
+    }
+    Options& options = command.options;
+    options.positional = std::move(split.positional);
+    options.any = !split.options.empty();
+    for (const GivenOption& given : split.options) {
+        if (given.spec->name == kHelp.name) {
+            options.help = true;
+        } else if (given.spec->name == kVersion.name) {
+            options.version = true;
+        }
+    }
+    return command;
+}
+
+}  // namespace polyfold

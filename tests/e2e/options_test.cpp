@@ -1,0 +1,157 @@
+// The command-line options through pipes: each option alone and the
+// combinations that matter, with the transcript, standard error, the exit
+// status and the files written. A mesh file that an option run writes is
+// compared byte for byte with the file that the dialogue writes for the same
+// object.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace polyfold::e2e {
+namespace {
+
+// The transcript behind the five banner lines, with the machine's free
+// memory replaced by <KB>.
+std::string behind_banner(const std::string& out) {
+    std::size_t pos = 0;
+    for (int i = 0; i < 5 && pos != std::string::npos; ++i) {
+        pos = out.find('\n', pos);
+        pos = pos == std::string::npos ? pos : pos + 1;
+    }
+    const std::string rest = pos == std::string::npos ? "" : out.substr(pos);
+    static const std::regex memory("Memory available: [0-9]+ KBytes");
+    return std::regex_replace(rest, memory, "Memory available: <KB> KBytes");
+}
+
+// The mesh file that the dialogue writes for `object` of `scene` with this
+// normals answer and these numbers behind the file name.
+std::optional<std::string> dialogue_mesh(const std::string& scene, const std::string& object,
+                                         char answer,
+                                         const std::vector<std::string>& numbers = {}) {
+    ScratchDir dir;
+    dir.write("d.asc", scene);
+    std::vector<std::string> args{"d.asc"};
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    const ProcessResult r = run_polyfold(args, dir.path(), object + "\n" + answer);
+    if (r.status != 0) {
+        ADD_FAILURE() << "the dialogue run failed:\n" << r.out << r.err;
+        return std::nullopt;
+    }
+    return dir.read("d.qmx");
+}
+
+std::string sample_scene() {
+    ScratchDir dir;
+    dir.copy_sample();
+    return dir.read("scene.asc").value_or("");
+}
+
+std::string usage_error(const std::string& what) {
+    return "polyfold: " + what + " (see polyfold --help)\n";
+}
+
+// A file that a case must leave behind, equal to the dialogue's mesh of this
+// object and answer, with these numbers behind the file name.
+struct Written {
+    std::string file;
+    std::string object;
+    char answer = 'N';
+    std::vector<std::string> numbers{};
+};
+
+struct OptionCase {
+    const char* label = "";
+    std::string scene_file = "scene.asc";  // the sample goes there ("" for none)
+    std::vector<std::string> args{};
+    std::string input{};
+    int status = 0;
+    std::optional<std::string> out{};  // behind the banner, unless out_is_bare
+    bool out_is_bare = false;          // `out` is all of standard output
+    std::string err{};
+    std::vector<Written> written{};
+    std::vector<std::string> absent{};  // files that must not exist afterwards
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+std::vector<OptionCase> option_cases() {
+    return {
+        {.label = "UnknownOption",
+         .args = {"--bogus", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("unknown option --bogus"),
+         .absent = {"scene.qmx"}},
+        {.label = "OptionAfterTheFileName",
+         .args = {"scene.asc", "200", "-x"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("option -x comes after the file name scene.asc; options go before it"),
+         .absent = {"scene.qmx"}},
+        // "--" ends the options: a scene file whose name starts with "-".
+        {.label = "DashDashBeforeAFileNamedLikeAnOption",
+         .scene_file = "-x.asc",
+         .args = {"--", "-x.asc"},
+         .input = "Box01\ny",
+         .written = {{"-x.qmx", "Box01", 'Y'}}},
+        // Negative numbers behind the file name are numbers, as they always were.
+        {.label = "NegativeNumbersStayNumbers",
+         .args = {"scene.asc", "-1", "-$10"},
+         .input = "Pyramid\nn",
+         .written = {{"scene.qmx", "Pyramid", 'N', {"-1", "-$10"}}}},
+    };
+}
+
+class OptionRun : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
+    const OptionCase& c = GetParam();
+    const std::string scene = sample_scene();
+    ScratchDir dir;
+    if (!c.scene_file.empty()) {
+        dir.write(c.scene_file, scene);
+    }
+    const ProcessResult r = run_polyfold(c.args, dir.path(), c.input);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.out.has_value()) {
+        EXPECT_EQ(c.out_is_bare ? r.out : behind_banner(r.out), *c.out);
+    }
+    for (const Written& w : c.written) {
+        const auto bytes = dir.read(w.file);
+        ASSERT_TRUE(bytes.has_value()) << w.file << " is missing";
+        EXPECT_EQ(*bytes, dialogue_mesh(scene, w.object, w.answer, w.numbers)) << w.file;
+    }
+    for (const std::string& name : c.absent) {
+        EXPECT_FALSE(dir.exists(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, OptionRun, ::testing::ValuesIn(option_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(E2EOptions, ShortHelpIsTheLongOne) {
+    ScratchDir dir;
+    const ProcessResult help = run_polyfold({"--help"}, dir.path(), "");
+    const ProcessResult h = run_polyfold({"-h"}, dir.path(), "");
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, help.out);
+    EXPECT_FALSE(h.out.empty());
+    const ProcessResult v = run_polyfold({"-V"}, dir.path(), "");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, run_polyfold({"--version"}, dir.path(), "").out);
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
