@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <string_view>
 
 #include "base/interrupt.h"
 #include "base/memory_meter.h"
@@ -13,6 +14,7 @@
 #include "base/signals.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "driver/help.h"
 #include "driver/options.h"
 #include "driver/run.h"
 
@@ -21,10 +23,8 @@ namespace {
 // --help and --version print on standard output and clear nothing.
 void answer_info_option(const polyfold::Options& options) {
     if (options.help) {
-        polyfold::Console console;
-        polyfold::open_plain_console(console, STDOUT_FILENO);
-        polyfold::write_usage_lines(console);
-        polyfold::flush(console);
+        const std::string_view text = polyfold::help_text();
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
     std::printf("polyfold %s\n", POLYFOLD_VERSION);

@@ -83,6 +83,10 @@ std::string take_option(int count, const char* const* args, int& i,
 
 }  // namespace
 
+std::span<const OptionSpec> polyfold_option_specs() {
+    return kSpecs;
+}
+
 bool looks_like_option(std::string_view arg) {
     return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || is_letter(arg[1]));
 }

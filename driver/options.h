@@ -43,6 +43,9 @@ bool looks_like_option(std::string_view arg);
 SplitArguments split_arguments(int count, const char* const* args,
                                std::span<const OptionSpec> specs);
 
+// Every option polyfold knows, for its help text and manual page to be held to.
+std::span<const OptionSpec> polyfold_option_specs();
+
 // What polyfold's options ask for.
 struct Options {
     bool help = false;

@@ -80,6 +80,17 @@ void write_done(Console& console, int col, int row, std::string_view done) {
 // Each phase below writes its own progress and error lines and returns
 // false when the run ends there with status 1.
 
+// The usage lines behind "ERROR: Parameter missing!": the USE line and the
+// four option lines.
+void write_usage_lines(Console& console) {
+    write_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
+    for (const OptionLine& option : kOptions) {
+        write_char(console, kSquare);
+        write_highlighted(console, option.name);
+        write_line(console, option.description);
+    }
+}
+
 bool check_argument_count(Console& console, int count) {
     if (count >= 1 && count <= 5) {
         return true;
@@ -199,15 +210,6 @@ void release_records(Run& run) {
 }
 
 }  // namespace
-
-void write_usage_lines(Console& console) {
-    write_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
-    for (const OptionLine& option : kOptions) {
-        write_char(console, kSquare);
-        write_highlighted(console, option.name);
-        write_line(console, option.description);
-    }
-}
 
 int run_conversion(Console& console, const Options& options, std::int64_t available_bytes) {
     std::vector<const char*> args;

@@ -14,8 +14,4 @@ namespace polyfold {
 // `available_bytes` is the memory available for records at start-up.
 int run_conversion(Console& console, const Options& options, std::int64_t available_bytes);
 
-// The usage lines behind "ERROR: Parameter missing!" (the USE line and the
-// four option lines); --help prints them too.
-void write_usage_lines(Console& console);
-
 }  // namespace polyfold

@@ -388,16 +388,15 @@ TEST(E2ETranscript, SampleRunWritesBox01File) {
     }
 }
 
-TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
+TEST(E2ETranscript, HelpPrintsTheHelpTextOnly) {
     ScratchDir dir;
     const ProcessResult r = run_polyfold({"--help"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    std::string expected;
-    for (const std::string& line : usage_lines()) {
-        expected += line + "\n";
-    }
-    EXPECT_EQ(r.out, expected);  // no banner, no ERROR line, no clearing
+    // No banner, no ERROR line, no clearing.
+    EXPECT_TRUE(r.out.starts_with("Usage: polyfold [OPTIONS] FILE ")) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
 

@@ -1,0 +1,53 @@
+#include "driver/help.h"
+
+namespace polyfold {
+
+namespace {
+
+// The first line break only lets the text start at the left margin.
+constexpr std::string_view kHelp = R"(
+Usage: polyfold [OPTIONS] FILE [normal_size [eye_distance [z_offset [scale]]]]
+
+Converts one Tri-mesh object of a 3D Studio ASCII scene (FILE, usually .asc)
+into a .qmx mesh for a real-time renderer: it lists the scene's objects, asks
+which one to convert and whether to create normals, and writes the mesh
+beside the scene file.
+
+Numbers behind FILE: decimal (-3, +42) or hexadecimal behind "$" ($200, -$10);
+anything else, and 0, takes the default.
+  normal_size    the length of the normals (low 16 bits)        default 256
+  eye_distance   the renderer's eye distance, kept in the file  default 256
+  z_offset       the renderer's z offset, kept in the file      default 512
+  scale          every coordinate is divided by it (16 bits)    default 1
+
+Options come before FILE; "--" ends them (for a FILE that starts with "-").
+  -h, --help     show this text
+  -V, --version  show the version
+
+The dialogue: type the object's name and Enter, then Y or N for normals.
+From a pipe, the name is the first line and the answer the first y, Y, n or N
+after it:
+  printf 'Box01\ny' | polyfold scene.asc
+
+Output: FILE without its last four characters, whatever they are, plus .qmx
+(scene.asc gives scene.qmx). The file is written under a temporary name and
+renamed into place when complete; polyfold never replaces its own input.
+
+Exit status:
+  0      the mesh file was written
+  1      a user-level failure: a usage error, no such file or object, no
+         answer, an object that cannot be converted as it stands
+  101    a write stored fewer bytes than given (a full disk, a size limit)
+  203    out of memory
+  255    interrupted with Ctrl-C
+  other  the system's error number of a failed file operation
+A user-level failure is told on standard output; any other on standard error.
+)";
+
+}  // namespace
+
+std::string_view help_text() {
+    return kHelp.substr(1);
+}
+
+}  // namespace polyfold
