@@ -21,13 +21,21 @@ anything else, and 0, takes the default.
   scale          every coordinate is divided by it (16 bits)    default 1
 
 Options come before FILE; "--" ends them (for a FILE that starts with "-").
-  -h, --help     show this text
-  -V, --version  show the version
+Given twice, an option counts with its last value.
+  --object NAME        convert the object NAME instead of asking for it
+                       (the name exactly as the table shows it)
+  --normals            create normals instead of asking
+  --no-normals         do not create normals, instead of asking
+  -h, --help           show this text
+  -V, --version        show the version
 
 The dialogue: type the object's name and Enter, then Y or N for normals.
 From a pipe, the name is the first line and the answer the first y, Y, n or N
 after it:
   printf 'Box01\ny' | polyfold scene.asc
+An option answers its question in the same way, shown as if typed, and
+nothing is read for it: with --object and --normals or --no-normals the run
+reads no input at all and leaves the terminal's modes alone.
 
 Output: FILE without its last four characters, whatever they are, plus .qmx
 (scene.asc gives scene.qmx). The file is written under a temporary name and

@@ -1,6 +1,7 @@
 // polyfold: converts one Tri-mesh object of a 3D Studio ASCII scene into a
 // .qmx mesh file. main only sets up the console and turns the one exception
 // of the program into its report and exit status.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -30,6 +31,19 @@ void answer_info_option(const polyfold::Options& options) {
     std::printf("polyfold %s\n", POLYFOLD_VERSION);
 }
 
+// A run whose questions the options answer reads nothing, and so leaves the
+// terminal alone: with standard input on /dev/null the console neither reads
+// keys nor changes the terminal's modes, and a run started in the background
+// is not stopped for doing so. Without /dev/null the input stays as it is;
+// nothing is read from it either way.
+void detach_standard_input() {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    if (fd > STDIN_FILENO) {
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +58,9 @@ int main(int argc, char** argv) {
     if (options.help || options.version) {
         answer_info_option(options);
         return 0;
+    }
+    if (polyfold::answers_every_question(options)) {
+        detach_standard_input();
     }
     polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();

@@ -4,10 +4,13 @@ namespace polyfold {
 
 namespace {
 
+constexpr OptionSpec kObject{"object", 0, true};
+constexpr OptionSpec kNormals{"normals", 0, false};
+constexpr OptionSpec kNoNormals{"no-normals", 0, false};
 constexpr OptionSpec kHelp{"help", 'h', false};
 constexpr OptionSpec kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kHelp, kVersion};
+constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kHelp, kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -136,13 +139,30 @@ CommandLine parse_command_line(int count, const char* const* args) {
     options.positional = std::move(split.positional);
     options.any = !split.options.empty();
     for (const GivenOption& given : split.options) {
-        if (given.spec->name == kHelp.name) {
+        const std::string_view name = given.spec->name;
+        if (name == kObject.name) {
+            options.object = given.value;
+        } else if (name == kNormals.name || name == kNoNormals.name) {
+            options.normals = name == kNormals.name;
+        } else if (name == kHelp.name) {
             options.help = true;
-        } else if (given.spec->name == kVersion.name) {
+        } else if (name == kVersion.name) {
             options.version = true;
         }
     }
+    if (options.help || options.version || !options.any) {
+        return command;
+    }
+    if (options.positional.empty()) {
+        command.error = "no scene file given";
+    } else if (options.positional.size() > 5) {
+        command.error = "too many arguments: at most four numbers follow the file name";
+    }
     return command;
+}
+
+bool answers_every_question(const Options& options) {
+    return options.object.has_value() && options.normals.has_value();
 }
 
 }  // namespace polyfold

@@ -5,6 +5,7 @@
 // the options, for a file whose name starts with "-".
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ std::span<const OptionSpec> polyfold_option_specs();
 
 // What polyfold's options ask for.
 struct Options {
+    std::optional<std::string> object;  // --object NAME
+    std::optional<bool> normals;        // --normals, --no-normals
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error
@@ -61,7 +64,13 @@ struct CommandLine {
 
 // The options and positional arguments of polyfold's command line. Without
 // any option, the positional arguments are left for the run to check as it
-// always has.
+// always has; with one, the usage errors of the options (no file name, too
+// many numbers) are found here, unless --help or --version makes the rest
+// moot. An option given twice counts with its last value.
 CommandLine parse_command_line(int count, const char* const* args);
+
+// Whether the options answer every question of the run, so that it reads
+// nothing from standard input.
+bool answers_every_question(const Options& options);
 
 }  // namespace polyfold

@@ -133,9 +133,9 @@ bool read_directory(Run& run, TextFile& file) {
     return true;
 }
 
-bool choose(Run& run) {
+bool choose(Run& run, const Options& options) {
     show_object_table(run.console, run.directory);
-    run.choice = choose_object(run.console, run.directory);
+    run.choice = choose_object(run.console, run.directory, {options.object, options.normals});
     return run.choice.outcome == Choice::chosen;
 }
 
@@ -232,9 +232,9 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
     run.shown_name = display_name(run.settings.input_path);
 
     TextFile file;
-    const bool converted = open_input(run, file) && read_directory(run, file) && choose(run) &&
-                           read_chosen_object(run) && centre_and_make_normals(run) &&
-                           write_output(run);
+    const bool converted = open_input(run, file) && read_directory(run, file) &&
+                           choose(run, options) && read_chosen_object(run) &&
+                           centre_and_make_normals(run) && write_output(run);
     if (!converted) {
         return 1;
     }

@@ -32,6 +32,15 @@ TEST(HelpText, FitsEightyColumnsInPlainAscii) {
     }
 }
 
+// Text as the manual page writes it: every hyphen a minus sign.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        out += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    }
+    return out;
+}
+
 TEST(HelpText, HelpAndManualPageNameEveryOption) {
     const std::string_view help = help_text();
     const std::string page = manual_page_source();
@@ -39,11 +48,12 @@ TEST(HelpText, HelpAndManualPageNameEveryOption) {
     for (const OptionSpec& spec : polyfold_option_specs()) {
         const std::string name(spec.name);
         EXPECT_NE(help.find("--" + name), std::string_view::npos) << name;
-        EXPECT_NE(page.find("\\-\\-" + name), std::string::npos) << name;
+        EXPECT_NE(page.find(roff("--" + name)), std::string::npos) << name;
         if (spec.short_name != 0) {
             const std::string short_name(1, spec.short_name);
             EXPECT_NE(help.find("-" + short_name + ", --" + name), std::string_view::npos) << name;
-            EXPECT_NE(page.find("\\-" + short_name + " \", \" \\-\\-" + name), std::string::npos)
+            EXPECT_NE(page.find(roff("-" + short_name) + " \", \" " + roff("--" + name)),
+                      std::string::npos)
                 << name;
         }
     }

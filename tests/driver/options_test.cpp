@@ -123,5 +123,26 @@ TEST(ParseCommandLine, WithoutOptionsTheRunChecksTheArgumentCount) {
               (std::vector<std::string>{"-x.asc", "7"}));
 }
 
+TEST(ParseCommandLine, AnswersAndTheirLastValue) {
+    const CommandLine c =
+        parse({"--object", "Box", "--normals", "--object=Front Wall", "--no-normals", "s.asc"});
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.options.object, "Front Wall");
+    EXPECT_EQ(c.options.normals, false);
+    EXPECT_TRUE(answers_every_question(c.options));
+    EXPECT_FALSE(answers_every_question(parse({"--object", "Box", "s.asc"}).options));
+    EXPECT_FALSE(answers_every_question(parse({"--normals", "s.asc"}).options));
+    // An empty name is a name.
+    EXPECT_EQ(parse({"--object", "", "s.asc"}).options.object, "");
+}
+
+TEST(ParseCommandLine, WithOptionsTheArgumentCountIsAUsageError) {
+    EXPECT_EQ(parse({"--normals"}).error, "no scene file given");
+    EXPECT_EQ(parse({"--normals", "--"}).error, "no scene file given");
+    EXPECT_EQ(parse({"--normals", "s.asc", "1", "2", "3", "4"}).error, "");
+    EXPECT_EQ(parse({"--normals", "s.asc", "1", "2", "3", "4", "5"}).error,
+              "too many arguments: at most four numbers follow the file name");
+}
+
 }  // namespace
 }  // namespace polyfold

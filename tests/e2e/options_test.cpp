@@ -52,6 +52,29 @@ std::string sample_scene() {
     return dir.read("scene.asc").value_or("");
 }
 
+// The transcript of the sample scene up to its table and the empty line below.
+std::string sample_up_to_table(const std::string& file = "scene.asc") {
+    return "\n" + transcript_line("Converting file " + file) + "Memory available: <KB> KBytes\n" +
+           kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" +
+           table_row("Box01", 8, 12) + "\n" + table_row("Front Wall", 4, 2) + "\n" +
+           table_row("Pyramid", 5, 6) + "\n" + transcript_line(kRule);
+}
+
+std::string answers(const std::string& name, char answer) {
+    return transcript_line(kNamePrompt + name) + kNormalsPrompt + answer + "\n";
+}
+
+// The progress lines of a conversion into base.qmx.
+std::string conversion(const std::string& base, bool normals) {
+    std::string text = "\nReading vertices and faces... done\n";
+    if (normals) {
+        text += "Calculating normals...        done\n";
+    }
+    const std::string creating = "Creating file " + base + ".qmx...";
+    text += (creating.size() >= 29 ? creating + " done" : at_column(creating, 30, " done")) + "\n";
+    return text + "Deallocating memory...        done\n";
+}
+
 std::string usage_error(const std::string& what) {
     return "polyfold: " + what + " (see polyfold --help)\n";
 }
@@ -104,6 +127,56 @@ std::vector<OptionCase> option_cases() {
          .args = {"--", "-x.asc"},
          .input = "Box01\ny",
          .written = {{"-x.qmx", "Box01", 'Y'}}},
+        // Both answers on the command line: nothing is read, whatever the input holds.
+        {.label = "ObjectAndNormalsReadNoInput",
+         .args = {"--object", "Box01", "--normals", "scene.asc"},
+         .input = "Pyramid\nn",
+         .out = sample_up_to_table() + answers("Box01", 'Y') + conversion("scene", true),
+         .written = {{"scene.qmx", "Box01", 'Y'}}},
+        {.label = "ObjectWithABlankAndNoNormals",
+         .args = {"--object=Front Wall", "--no-normals", "scene.asc", "200"},
+         .out = sample_up_to_table() + answers("Front Wall", 'N') + conversion("scene", false),
+         .written = {{"scene.qmx", "Front Wall", 'N', {"200"}}}},
+        // The name alone: the normals answer is still the first y or n of the input.
+        {.label = "ObjectAloneAsksForNormals",
+         .args = {"--object", "Pyramid", "scene.asc"},
+         .input = "n",
+         .out = sample_up_to_table() + answers("Pyramid", 'N') + conversion("scene", false),
+         .written = {{"scene.qmx", "Pyramid", 'N'}}},
+        // The answer alone: the name is the first line, and the y behind it is not read.
+        {.label = "NormalsAloneAsksForTheName",
+         .args = {"--no-normals", "scene.asc"},
+         .input = "Box01\ny",
+         .out = sample_up_to_table() + answers("Box01", 'N') + conversion("scene", false),
+         .written = {{"scene.qmx", "Box01", 'N'}}},
+        {.label = "TheLastNormalsOptionCounts",
+         .args = {"--no-normals", "--normals", "--object", "Box", "--object", "Box01", "scene.asc"},
+         .written = {{"scene.qmx", "Box01", 'Y'}}},
+        {.label = "ObjectThatTheSceneLacks",
+         .args = {"--object", "box01", "--normals", "scene.asc"},
+         .status = 1,
+         .out = sample_up_to_table() + answers("box01", 'Y') +
+                "\nERROR: Object with name box01 not found!\n",
+         .absent = {"scene.qmx"}},
+        {.label = "ObjectWithoutItsValue",
+         .args = {"--object"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("option --object needs a value")},
+        {.label = "OptionsWithoutAFileName",
+         .args = {"--normals"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("no scene file given")},
+        {.label = "OptionsWithTooManyNumbers",
+         .args = {"--normals", "scene.asc", "1", "2", "3", "4", "5"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("too many arguments: at most four numbers follow the file name"),
+         .absent = {"scene.qmx"}},
         // Negative numbers behind the file name are numbers, as they always were.
         {.label = "NegativeNumbersStayNumbers",
          .args = {"scene.asc", "-1", "-$10"},
@@ -140,6 +213,21 @@ TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(E2E, OptionRun, ::testing::ValuesIn(option_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// With standard input closed altogether, the answers of the command line
+// are all the run needs.
+TEST(E2EOptions, AnsweredRunNeedsNoStandardInput) {
+    ScratchDir dir;
+    dir.copy_sample();
+    ProcessOptions options;
+    options.dir = dir.path();
+    const ProcessResult r = run_process({"sh", "-c", "exec \"$0\" \"$@\" <&-", polyfold_binary(),
+                                         "--object", "Pyramid", "--normals", "scene.asc"},
+                                        options);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(dir.read("scene.qmx"), dialogue_mesh(sample_scene(), "Pyramid", 'Y'));
+}
 
 TEST(E2EOptions, ShortHelpIsTheLongOne) {
     ScratchDir dir;

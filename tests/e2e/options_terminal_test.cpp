@@ -1,0 +1,71 @@
+// The options at a terminal: tmux panes of 80x25 (tests/e2e/harness.h).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace polyfold::e2e {
+namespace {
+
+bool skip_without_tmux() {
+    return !TerminalRun::tmux_available();
+}
+
+// The pane runs polyfold as a background job of a shell with job control,
+// with the terminal's stop signals at their defaults (the pane may have
+// been started with them ignored), and waits for it. A background job that
+// changes the terminal's modes or reads from it is stopped, and then wait
+// reports the stop or never returns.
+const char* const kInBackground =
+    "set -m; in_background() { env --default-signal=TTIN,TTOU \"$@\" & wait $!; }; "
+    "in_background ";
+
+// polyfold's exit status as a background job in a pane, or nothing while
+// it has not ended; `dir` holds the sample scene.
+std::optional<int> background_status(const ScratchDir& dir, const std::vector<std::string>& args,
+                                     int timeout_ms, bool* cooked) {
+    dir.copy_sample();
+    PaneOptions pane;
+    pane.shell_setup = kInBackground;
+    TerminalRun run(dir, args, pane);
+    EXPECT_TRUE(run.started());
+    const std::optional<int> status = run.wait_for_exit(timeout_ms);
+    *cooked = modes_are_cooked(status.has_value() ? run.modes_after_exit() : run.modes_now());
+    return status;
+}
+
+TEST(E2ETerminalOptions, AnsweredRunInTheBackgroundIsNotStopped) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    ScratchDir dir;
+    bool cooked = false;
+    const std::optional<int> status = background_status(
+        dir, {"--object", "Box01", "--normals", "scene.asc"}, kTimeoutMs, &cooked);
+    ASSERT_TRUE(status.has_value()) << "polyfold did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(cooked);
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+}
+
+// The same job with a question left open is stopped, as any background job
+// that reads its terminal: the test above would see it.
+TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    ScratchDir dir;
+    bool cooked = false;
+    const std::optional<int> status =
+        background_status(dir, {"--object", "Box01", "scene.asc"}, 3000, &cooked);
+    if (status.has_value()) {
+        EXPECT_GT(*status, 128) << "ended instead of being stopped";
+    }
+    EXPECT_FALSE(dir.exists("scene.qmx"));
+}
+
+}  // namespace
+}  // namespace polyfold::e2e
