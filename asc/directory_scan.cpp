@@ -22,17 +22,41 @@ std::string_view header_name(std::string_view header, std::size_t at) {
     return rest.substr(0, rest.find('"'));
 }
 
-// The count behind the first colon at or behind `pos`, 0 when there is none;
-// `pos` moves behind its digits.
-std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
+// Moves `pos` behind the first colon at or behind it and the blanks that
+// follow; false, with pos at the end, when there is none.
+bool move_behind_colon(std::string_view line, std::size_t& pos) {
     const std::size_t colon = line.find(':', pos);
     if (colon == std::string_view::npos) {
         pos = line.size();
-        return 0;
+        return false;
     }
     pos = colon + 1;
     skip_blanks(line, pos);
+    return true;
+}
+
+// The count behind the first colon at or behind `pos`, 0 when there is none;
+// `pos` moves behind its digits.
+std::uint16_t count_behind_colon(std::string_view line, std::size_t& pos) {
+    if (!move_behind_colon(line, pos)) {
+        return 0;
+    }
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(digit_run(line, pos)));
+}
+
+// The same count as a whole number, in 64 bits.
+std::uint64_t whole_count_behind_colon(std::string_view line, std::size_t& pos) {
+    if (!move_behind_colon(line, pos)) {
+        return 0;
+    }
+    std::uint64_t value = 0;
+    bool too_long = false;
+    for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; ++pos) {
+        const auto digit = static_cast<std::uint64_t>(line[pos] - '0');
+        too_long = too_long || value > (UINT64_MAX - digit) / 10;
+        value = value * 10 + digit;
+    }
+    return too_long ? 0 : value;
 }
 
 }  // namespace
@@ -87,6 +111,25 @@ void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
         entry->FaceCount = count_behind_colon(line, pos);
         close_text_file(file);
     }
+}
+
+std::vector<WholeCounts> read_whole_counts(const std::string& file_name,
+                                           const ObjectDirectory& dir) {
+    std::vector<WholeCounts> counts;
+    TextFile file;
+    reopen_text_file(file, file_name);
+    CloseOnUnwind guard{file};
+    for (const ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
+        seek_text_file(file, entry->line_offset);
+        const std::string_view line = read_text_line(file);
+        std::size_t pos = 0;
+        WholeCounts whole;
+        whole.vertices = whole_count_behind_colon(line, pos);
+        whole.faces = whole_count_behind_colon(line, pos);
+        counts.push_back(whole);
+    }
+    close_text_file(file);
+    return counts;
 }
 
 }  // namespace polyfold

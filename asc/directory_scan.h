@@ -2,7 +2,9 @@
 // then the vertex and face counts declared on each object's Tri-mesh line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "asc/text_file.h"
 #include "mesh/mesh_store.h"
@@ -16,5 +18,18 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir);
 // Sets VertexCount and FaceCount of every entry from its Tri-mesh line,
 // opening and closing the file once per entry.
 void read_declared_counts(const std::string& file_name, ObjectDirectory& dir);
+
+// The counts of a Tri-mesh line as whole numbers, where an entry keeps their
+// low 16 bits: found as read_declared_counts finds them, each the value of
+// its digits (0 when there are none, or more than 64 bits of them).
+struct WholeCounts {
+    std::uint64_t vertices = 0;
+    std::uint64_t faces = 0;
+};
+
+// The whole counts of every entry, in directory order, from one opening of
+// the file.
+std::vector<WholeCounts> read_whole_counts(const std::string& file_name,
+                                           const ObjectDirectory& dir);
 
 }  // namespace polyfold

@@ -5,8 +5,9 @@ namespace polyfold {
 namespace {
 
 // The first line break only lets the text start at the left margin.
-constexpr std::string_view kHelp = R"(
+constexpr std::string_view kHelp = R"help(
 Usage: polyfold [OPTIONS] FILE [normal_size [eye_distance [z_offset [scale]]]]
+       polyfold --list FILE
 
 Converts one Tri-mesh object of a 3D Studio ASCII scene (FILE, usually .asc)
 into a .qmx mesh for a real-time renderer: it lists the scene's objects, asks
@@ -26,6 +27,8 @@ Given twice, an option counts with its last value.
                        (the name exactly as the table shows it)
   --normals            create normals instead of asking
   --no-normals         do not create normals, instead of asking
+  --list               print the objects, one line each, and convert none:
+                       name, vertices, faces, line of the Tri-mesh line
   -h, --help           show this text
   -V, --version        show the version
 
@@ -36,6 +39,15 @@ after it:
 An option answers its question in the same way, shown as if typed, and
 nothing is read for it: with --object and --normals or --no-normals the run
 reads no input at all and leaves the terminal's modes alone.
+
+--list separates the fields by tabs and gives the counts as the Tri-mesh
+line declares them. In a name, a tab shows as \t, a backslash as \\, and
+other control bytes and bytes from 0x80 as \xHH; bash's printf %b gives the
+name back:
+  polyfold --list scene.asc | while IFS=$'\t' read -r name v f line; do
+    polyfold --object "$(printf %b "$name")" --normals scene.asc &&
+      mv scene.qmx "scene-$line.qmx"
+  done
 
 Output: FILE without its last four characters, whatever they are, plus .qmx
 (scene.asc gives scene.qmx). The file is written under a temporary name and
@@ -50,7 +62,7 @@ Exit status:
   255    interrupted with Ctrl-C
   other  the system's error number of a failed file operation
 A user-level failure is told on standard output; any other on standard error.
-)";
+)help";
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "driver/help.h"
+#include "driver/object_list.h"
 #include "driver/options.h"
 #include "driver/run.h"
 
@@ -64,12 +65,16 @@ int main(int argc, char** argv) {
     }
     polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();
+    // --list writes plain lines of its own: no screen, no terminal.
     polyfold::Console console;
-    polyfold::open_standard_console(console);
+    if (!options.list) {
+        polyfold::open_standard_console(console);
+    }
     int status = 0;
     try {
         try {
-            status = polyfold::run_conversion(console, options, available);
+            status = options.list ? polyfold::run_list(options, available)
+                                  : polyfold::run_conversion(console, options, available);
         } catch (const std::bad_alloc&) {
             // Records have their own report; this is any other allocation.
             throw polyfold::RuntimeError{polyfold::kStatusOutOfMemory, "out of memory", true};

@@ -7,10 +7,11 @@ namespace {
 constexpr OptionSpec kObject{"object", 0, true};
 constexpr OptionSpec kNormals{"normals", 0, false};
 constexpr OptionSpec kNoNormals{"no-normals", 0, false};
+constexpr OptionSpec kList{"list", 0, false};
 constexpr OptionSpec kHelp{"help", 'h', false};
 constexpr OptionSpec kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kHelp, kVersion};
+constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kList, kHelp, kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -144,6 +145,8 @@ CommandLine parse_command_line(int count, const char* const* args) {
             options.object = given.value;
         } else if (name == kNormals.name || name == kNoNormals.name) {
             options.normals = name == kNormals.name;
+        } else if (name == kList.name) {
+            options.list = true;
         } else if (name == kHelp.name) {
             options.help = true;
         } else if (name == kVersion.name) {
@@ -153,7 +156,10 @@ CommandLine parse_command_line(int count, const char* const* args) {
     if (options.help || options.version || !options.any) {
         return command;
     }
-    if (options.positional.empty()) {
+    if (options.list && (options.object || options.normals)) {
+        command.error = std::string("--list cannot be combined with ") +
+                        (options.object ? "--object" : "--normals or --no-normals");
+    } else if (options.positional.empty()) {
         command.error = "no scene file given";
     } else if (options.positional.size() > 5) {
         command.error = "too many arguments: at most four numbers follow the file name";
@@ -162,7 +168,7 @@ CommandLine parse_command_line(int count, const char* const* args) {
 }
 
 bool answers_every_question(const Options& options) {
-    return options.object.has_value() && options.normals.has_value();
+    return options.list || (options.object.has_value() && options.normals.has_value());
 }
 
 }  // namespace polyfold

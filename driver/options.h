@@ -51,6 +51,7 @@ std::span<const OptionSpec> polyfold_option_specs();
 struct Options {
     std::optional<std::string> object;  // --object NAME
     std::optional<bool> normals;        // --normals, --no-normals
+    bool list = false;                  // --list
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error
@@ -65,8 +66,8 @@ struct CommandLine {
 // The options and positional arguments of polyfold's command line. Without
 // any option, the positional arguments are left for the run to check as it
 // always has; with one, the usage errors of the options (no file name, too
-// many numbers) are found here, unless --help or --version makes the rest
-// moot. An option given twice counts with its last value.
+// many numbers, options that exclude each other) are found here, unless
+// --help or --version makes the rest moot. An option given twice counts with its last value.
 CommandLine parse_command_line(int count, const char* const* args);
 
 // Whether the options answer every question of the run, so that it reads

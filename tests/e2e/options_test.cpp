@@ -91,6 +91,7 @@ struct Written {
 struct OptionCase {
     const char* label = "";
     std::string scene_file = "scene.asc";  // the sample goes there ("" for none)
+    std::vector<std::pair<std::string, std::string>> files{};  // other files: name, bytes
     std::vector<std::string> args{};
     std::string input{};
     int status = 0;
@@ -177,6 +178,33 @@ std::vector<OptionCase> option_cases() {
          .out_is_bare = true,
          .err = usage_error("too many arguments: at most four numbers follow the file name"),
          .absent = {"scene.qmx"}},
+        {.label = "ListOfTheSample",
+         .args = {"--list", "scene.asc"},
+         .input = "Box01\ny",
+         .out = "Box01\t8\t12\t4\nFront Wall\t4\t2\t53\nPyramid\t5\t6\t73\n",
+         .out_is_bare = true,
+         .absent = {"scene.qmx"}},
+        {.label = "ListWithoutATriMeshObject",
+         .scene_file = "",
+         .files = {{"light.asc", "Named object: \"Omni01\"\r\nDirect light\r\n"}},
+         .args = {"--list", "light.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = "File light.asc may not be correct .asc file or some data are missing\n"},
+        {.label = "ListOfAMissingFile",
+         .scene_file = "",
+         .args = {"--list", "none.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = "ERROR: File none.asc not found!\n"},
+        {.label = "ListWithAnAnswer",
+         .args = {"--list", "--object", "Box01", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("--list cannot be combined with --object")},
         // Negative numbers behind the file name are numbers, as they always were.
         {.label = "NegativeNumbersStayNumbers",
          .args = {"scene.asc", "-1", "-$10"},
@@ -193,6 +221,9 @@ TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
     ScratchDir dir;
     if (!c.scene_file.empty()) {
         dir.write(c.scene_file, scene);
+    }
+    for (const auto& [name, bytes] : c.files) {
+        dir.write(name, bytes);
     }
     const ProcessResult r = run_polyfold(c.args, dir.path(), c.input);
     ASSERT_FALSE(r.timed_out) << r.out;
@@ -227,6 +258,36 @@ TEST(E2EOptions, AnsweredRunNeedsNoStandardInput) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(dir.read("scene.qmx"), dialogue_mesh(sample_scene(), "Pyramid", 'Y'));
+}
+
+// A name with a tab, a backslash, a control byte and a byte from 0x80: the
+// --list field, turned back by bash's printf %b, names the object.
+TEST(E2EOptions, ListedNameTurnsBackIntoAnObjectArgument) {
+    const std::string name = "T\tb\\c\x01\xe9";
+    const std::string scene = "Named object: \"" + name +
+                              "\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+                              "Vertex 0: X: 0 Y: 0 Z: 0\r\nVertex 1: X: 9 Y: 0 Z: 0\r\n"
+                              "Vertex 2: X: 0 Y: 9 Z: 0\r\nFace list:\r\nFace 0: A:0 B:1 C:2\r\n";
+    ScratchDir dir;
+    dir.write("t.asc", scene);
+    const ProcessResult list = run_polyfold({"--list", "t.asc"}, dir.path(), "");
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string field = list.out.substr(0, list.out.find('\t'));
+    EXPECT_EQ(field, "T\\tb\\\\c\\x01\\xe9");
+    EXPECT_EQ(list.out, field + "\t3\t1\t2\n");
+
+    ProcessOptions options;
+    options.dir = dir.path();
+    const ProcessResult r = run_process({"bash", "-c",
+                                         "exec \"$0\" --object \"$(printf %b \"$1\")\" "
+                                         "--no-normals t.asc",
+                                         polyfold_binary(), field},
+                                        options);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dir.read("t.qmx");
+    ASSERT_TRUE(mesh.has_value());
+    // The header holds the name's first nine bytes, blank-filled.
+    EXPECT_EQ(mesh->substr(1, 9), name + std::string(9 - name.size(), ' '));
 }
 
 TEST(E2EOptions, ShortHelpIsTheLongOne) {
