@@ -13,7 +13,21 @@ namespace polyfold {
 
 // Reads the open file to its end, appending an entry for every named
 // Tri-mesh object, and closes it. Returns whether a Tri-mesh header was seen.
-bool scan_directory(TextFile& file, ObjectDirectory& dir);
+// `lenient` takes headers as real exporters also write them: the words
+// "Named object" and "Tri-mesh" in any case, and empty lines between the
+// two lines.
+bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false);
+
+// What a lenient scan would find in a file that the strict one rejects:
+// the number of Tri-mesh objects, whether any of them stands apart from its
+// Tri-mesh line, and the first mark written in another case ("Named
+// Object:", "TRI-MESH"), if any. Opens and closes the file itself.
+struct LenientFinding {
+    int objects = 0;
+    bool apart = false;
+    std::string spelled_otherwise;
+};
+LenientFinding find_lenient_objects(const std::string& file_name);
 
 // Sets VertexCount and FaceCount of every entry from its Tri-mesh line,
 // opening and closing the file once per entry.

@@ -7,7 +7,7 @@ namespace {
 // The first line break only lets the text start at the left margin.
 constexpr std::string_view kHelp = R"help(
 Usage: polyfold [OPTIONS] FILE [normal_size [eye_distance [z_offset [scale]]]]
-       polyfold --list FILE
+       polyfold --list [--lenient] FILE
 
 Converts one Tri-mesh object of a 3D Studio ASCII scene (FILE, usually .asc)
 into a .qmx mesh for a real-time renderer: it lists the scene's objects, asks
@@ -29,6 +29,9 @@ Given twice, an option counts with its last value.
   --no-normals         do not create normals, instead of asking
   --list               print the objects, one line each, and convert none:
                        name, vertices, faces, line of the Tri-mesh line
+  --lenient            also take object headers as other exporters write
+                       them: "Named object" and "Tri-mesh" in any case, and
+                       empty lines between the two lines
   -h, --help           show this text
   -V, --version        show the version
 

@@ -10,6 +10,7 @@
 #include "base/memory_meter.h"
 #include "base/run_error.h"
 #include "console/cp437.h"
+#include "driver/run.h"
 
 namespace polyfold {
 
@@ -78,8 +79,13 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         write_error("ERROR: File " + path + " not found!");
         return 1;
     }
-    if (!scan_directory(file, dir)) {
+    if (!scan_directory(file, dir, options.lenient)) {
         write_error("File " + path + " may not be correct .asc file or some data are missing");
+        const std::string hint =
+            options.lenient ? std::string() : lenient_hint(find_lenient_objects(path));
+        if (!hint.empty()) {
+            write_error(hint);
+        }
         return 1;
     }
     const std::vector<WholeCounts> counts = read_whole_counts(path, dir);

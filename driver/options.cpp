@@ -8,10 +8,11 @@ constexpr OptionSpec kObject{"object", 0, true};
 constexpr OptionSpec kNormals{"normals", 0, false};
 constexpr OptionSpec kNoNormals{"no-normals", 0, false};
 constexpr OptionSpec kList{"list", 0, false};
+constexpr OptionSpec kLenient{"lenient", 0, false};
 constexpr OptionSpec kHelp{"help", 'h', false};
 constexpr OptionSpec kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kList, kHelp, kVersion};
+constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kList, kLenient, kHelp, kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -147,6 +148,8 @@ CommandLine parse_command_line(int count, const char* const* args) {
             options.normals = name == kNormals.name;
         } else if (name == kList.name) {
             options.list = true;
+        } else if (name == kLenient.name) {
+            options.lenient = true;
         } else if (name == kHelp.name) {
             options.help = true;
         } else if (name == kVersion.name) {

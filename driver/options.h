@@ -52,6 +52,7 @@ struct Options {
     std::optional<std::string> object;  // --object NAME
     std::optional<bool> normals;        // --normals, --no-normals
     bool list = false;                  // --list
+    bool lenient = false;               // --lenient
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error

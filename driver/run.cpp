@@ -124,9 +124,15 @@ bool open_input(Run& run, TextFile& file) {
 
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
-    if (!scan_directory(file, run.directory)) {
+    if (!scan_directory(file, run.directory, run.settings.lenient)) {
         write_line(run.console, "File " + run.shown_name +
                                     " may not be correct .asc file or some data are missing");
+        if (!run.settings.lenient) {
+            const std::string hint = lenient_hint(find_lenient_objects(run.settings.input_path));
+            if (!hint.empty()) {
+                write_line(run.console, hint);
+            }
+        }
         return false;
     }
     read_declared_counts(run.settings.input_path, run.directory);
@@ -211,6 +217,23 @@ void release_records(Run& run) {
 
 }  // namespace
 
+std::string lenient_hint(const LenientFinding& finding) {
+    if (finding.objects == 0) {
+        return {};
+    }
+    const bool one = finding.objects == 1;
+    std::string hint =
+        "It holds " + std::to_string(finding.objects) + (one ? " named object" : " named objects");
+    if (finding.apart && !finding.spelled_otherwise.empty()) {
+        hint += " spelled or spaced otherwise";
+    } else if (finding.apart) {
+        hint += one ? " apart from its Tri-mesh line" : " apart from their Tri-mesh lines";
+    } else {
+        hint += " spelled \"" + finding.spelled_otherwise + "\"";
+    }
+    return hint + "; try --lenient.";
+}
+
 int run_conversion(Console& console, const Options& options, std::int64_t available_bytes) {
     std::vector<const char*> args;
     for (const std::string& arg : options.positional) {
@@ -225,6 +248,7 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
     }
 
     Run run{.console = console, .settings = build_settings(count, args.data())};
+    run.settings.lenient = options.lenient;
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };

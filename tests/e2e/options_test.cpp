@@ -86,7 +86,33 @@ struct Written {
     std::string object;
     char answer = 'N';
     std::vector<std::string> numbers{};
+    std::string reference_scene{};  // the scene of the dialogue run, when not the sample
 };
+
+// A triangle object T, its header laid out as `header`.
+std::string triangle_scene(const std::string& header) {
+    return header +
+           "Vertex list:\r\nVertex 0: X: 0 Y: 0 Z: 0\r\nVertex 1: X: 90 Y: 0 Z: 0\r\n"
+           "Vertex 2: X: 0 Y: 90 Z: 0\r\nFace list:\r\nFace 0: A:0 B:1 C:2\r\n";
+}
+const std::string kTriangle =
+    triangle_scene("Named object: \"T\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
+const std::string kTriangleApart =
+    triangle_scene("Named object: \"T\"\r\n\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
+const std::string kTriangleOtherCase =
+    triangle_scene("Named Object: \"T\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
+
+// The transcript of a triangle scene up to the answers.
+std::string triangle_up_to_table(const std::string& file) {
+    return "\n" + transcript_line("Converting file " + file) + "Memory available: <KB> KBytes\n" +
+           kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" + table_row("T", 3, 1) +
+           "\n" + transcript_line(kRule);
+}
+
+std::string rejected(const std::string& file) {
+    return "\n" + transcript_line("Converting file " + file) + "Memory available: <KB> KBytes\n" +
+           "File " + file + " may not be correct .asc file or some data are missing\n";
+}
 
 struct OptionCase {
     const char* label = "";
@@ -205,6 +231,52 @@ std::vector<OptionCase> option_cases() {
          .out = "",
          .out_is_bare = true,
          .err = usage_error("--list cannot be combined with --object")},
+        {.label = "LenientReadsAnEmptyLineBeforeTriMesh",
+         .scene_file = "",
+         .files = {{"gap.asc", kTriangleApart}},
+         .args = {"--lenient", "--object", "T", "--no-normals", "gap.asc"},
+         .out = triangle_up_to_table("gap.asc") + answers("T", 'N') + conversion("gap", false),
+         .written = {{.file = "gap.qmx", .object = "T", .reference_scene = kTriangle}}},
+        {.label = "LenientReadsNamedObjectInAnotherCase",
+         .scene_file = "",
+         .files = {{"case.asc", kTriangleOtherCase}},
+         .args = {"--lenient", "case.asc"},
+         .input = "T\ny",
+         .out = triangle_up_to_table("case.asc") + answers("T", 'Y') + conversion("case", true),
+         .written =
+             {{.file = "case.qmx", .object = "T", .answer = 'Y', .reference_scene = kTriangle}}},
+        {.label = "LenientList",
+         .scene_file = "",
+         .files = {{"gap.asc", kTriangleApart}},
+         .args = {"--list", "--lenient", "gap.asc"},
+         .out = "T\t3\t1\t3\n",
+         .out_is_bare = true},
+        // Without --lenient such a file is rejected as always, with one more line.
+        {.label = "HintForAnEmptyLineBeforeTriMesh",
+         .scene_file = "",
+         .files = {{"gap.asc", kTriangleApart}},
+         .args = {"gap.asc"},
+         .input = "T\nn",
+         .status = 1,
+         .out = rejected("gap.asc") +
+                "It holds 1 named object apart from its Tri-mesh line; try --lenient.\n",
+         .absent = {"gap.qmx"}},
+        {.label = "HintForNamedObjectInAnotherCase",
+         .scene_file = "",
+         .files = {{"case.asc", kTriangleOtherCase}},
+         .args = {"case.asc"},
+         .status = 1,
+         .out = rejected("case.asc") +
+                "It holds 1 named object spelled \"Named Object:\"; try --lenient.\n"},
+        {.label = "HintInAList",
+         .scene_file = "",
+         .files = {{"case.asc", kTriangleOtherCase}},
+         .args = {"--list", "case.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = "File case.asc may not be correct .asc file or some data are missing\n"
+                "It holds 1 named object spelled \"Named Object:\"; try --lenient.\n"},
         // Negative numbers behind the file name are numbers, as they always were.
         {.label = "NegativeNumbersStayNumbers",
          .args = {"scene.asc", "-1", "-$10"},
@@ -235,7 +307,8 @@ TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
     for (const Written& w : c.written) {
         const auto bytes = dir.read(w.file);
         ASSERT_TRUE(bytes.has_value()) << w.file << " is missing";
-        EXPECT_EQ(*bytes, dialogue_mesh(scene, w.object, w.answer, w.numbers)) << w.file;
+        const std::string& reference = w.reference_scene.empty() ? scene : w.reference_scene;
+        EXPECT_EQ(*bytes, dialogue_mesh(reference, w.object, w.answer, w.numbers)) << w.file;
     }
     for (const std::string& name : c.absent) {
         EXPECT_FALSE(dir.exists(name)) << name;
