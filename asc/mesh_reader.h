@@ -10,8 +10,9 @@ namespace polyfold {
 
 enum class MeshReadResult {
     complete,
-    vertices_cut_short,  // the file ended before the vertex end marker
-    faces_cut_short,     // the file ended before the face end marker
+    vertices_cut_short,    // the file ended before the vertex end marker
+    faces_cut_short,       // the file ended before the face end marker
+    coordinate_too_large,  // with a multiplier, a coordinate's product is beyond 32 bits
 };
 
 // Reads the vertices and faces of the first entry named `chosen_name` into

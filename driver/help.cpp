@@ -20,6 +20,8 @@ anything else, and 0, takes the default.
   eye_distance   the renderer's eye distance, kept in the file  default 256
   z_offset       the renderer's z offset, kept in the file      default 512
   scale          every coordinate is divided by it (16 bits)    default 1
+Positions keep the integer part of each coordinate (truncated toward zero),
+divided by scale.
 
 Options come before FILE; "--" ends them (for a FILE that starts with "-").
 Given twice, an option counts with its last value.
@@ -29,6 +31,10 @@ Given twice, an option counts with its last value.
   --no-normals         do not create normals, instead of asking
   --list               print the objects, one line each, and convert none:
                        name, vertices, faces, line of the Tri-mesh line
+  --multiply N         multiply every coordinate by N (1 to 2147483647)
+                       before its fraction is dropped, exactly on its digits:
+                       --multiply 1000 keeps millimetres of a scene in metres
+                       (the exponent of 1.5e+002 is ignored, as ever)
   --lenient            also take object headers as other exporters write
                        them: "Named object" and "Tri-mesh" in any case, and
                        empty lines between the two lines
@@ -59,7 +65,8 @@ renamed into place when complete; polyfold never replaces its own input.
 Exit status:
   0      the mesh file was written
   1      a user-level failure: a usage error, no such file or object, no
-         answer, an object that cannot be converted as it stands
+         answer, an object that cannot be converted as it stands (such as a
+         coordinate beyond 32 bits once multiplied)
   101    a write stored fewer bytes than given (a full disk, a size limit)
   203    out of memory
   255    interrupted with Ctrl-C

@@ -9,10 +9,12 @@ constexpr OptionSpec kNormals{"normals", 0, false};
 constexpr OptionSpec kNoNormals{"no-normals", 0, false};
 constexpr OptionSpec kList{"list", 0, false};
 constexpr OptionSpec kLenient{"lenient", 0, false};
+constexpr OptionSpec kMultiply{"multiply", 0, true};
 constexpr OptionSpec kHelp{"help", 'h', false};
 constexpr OptionSpec kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kList, kLenient, kHelp, kVersion};
+constexpr OptionSpec kSpecs[] = {kObject,  kNormals,  kNoNormals, kList,
+                                 kLenient, kMultiply, kHelp,      kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -34,6 +36,22 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
         }
     }
     return nullptr;
+}
+
+// A positive whole number of decimal digits up to 2^31 - 1, or 0 for
+// anything else.
+std::int32_t positive_number(std::string_view text) {
+    std::int64_t value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            return 0;
+        }
+        value = value * 10 + (ch - '0');
+        if (value > INT32_MAX) {
+            return 0;
+        }
+    }
+    return static_cast<std::int32_t>(value);
 }
 
 // The option at args[i] (which looks like one), with its value; moves i past
@@ -150,6 +168,13 @@ CommandLine parse_command_line(int count, const char* const* args) {
             options.list = true;
         } else if (name == kLenient.name) {
             options.lenient = true;
+        } else if (name == kMultiply.name) {
+            options.multiply = positive_number(given.value);
+            if (options.multiply == 0) {
+                command.error = "--multiply needs a whole number from 1 to 2147483647, not \"" +
+                                given.value + "\"";
+                return command;
+            }
         } else if (name == kHelp.name) {
             options.help = true;
         } else if (name == kVersion.name) {
@@ -159,9 +184,11 @@ CommandLine parse_command_line(int count, const char* const* args) {
     if (options.help || options.version || !options.any) {
         return command;
     }
-    if (options.list && (options.object || options.normals)) {
+    if (options.list && (options.object || options.normals || options.multiply != 0)) {
         command.error = std::string("--list cannot be combined with ") +
-                        (options.object ? "--object" : "--normals or --no-normals");
+                        (options.object    ? "--object"
+                         : options.normals ? "--normals or --no-normals"
+                                           : "--multiply");
     } else if (options.positional.empty()) {
         command.error = "no scene file given";
     } else if (options.positional.size() > 5) {

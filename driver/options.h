@@ -5,6 +5,7 @@
 // the options, for a file whose name starts with "-".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,7 @@ struct Options {
     std::optional<bool> normals;        // --normals, --no-normals
     bool list = false;                  // --list
     bool lenient = false;               // --lenient
+    std::int32_t multiply = 0;          // --multiply N; 0 when not given
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error

@@ -152,6 +152,12 @@ bool read_chosen_object(Run& run) {
     const int row = cursor_row(console);
     flush(console);
     const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    if (read == MeshReadResult::coordinate_too_large) {
+        fail_below_progress(console, "ERROR: Object " + run.choice.name + " times " +
+                                         std::to_string(run.settings.multiply) +
+                                         " has a coordinate beyond 32 bits!");
+        return false;
+    }
     if (read != MeshReadResult::complete) {
         const char* part = read == MeshReadResult::vertices_cut_short ? "vertex" : "face";
         fail_below_progress(console, "ERROR: File " + run.shown_name + " ends before the last " +
@@ -249,6 +255,7 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
 
     Run run{.console = console, .settings = build_settings(count, args.data())};
     run.settings.lenient = options.lenient;
+    run.settings.multiply = options.multiply;
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };

@@ -136,6 +136,31 @@ TEST(ParseCommandLine, AnswersAndTheirLastValue) {
     EXPECT_EQ(parse({"--object", "", "s.asc"}).options.object, "");
 }
 
+TEST(ParseCommandLine, MultiplyTakesAPositiveWholeNumber) {
+    for (const auto& [text, value] : std::vector<std::pair<const char*, std::int32_t>>{
+             {"1", 1}, {"1000", 1000}, {"0001000", 1000}, {"2147483647", 2147483647}}) {
+        const CommandLine c = parse({"--multiply", text, "s.asc"});
+        EXPECT_EQ(c.error, "") << text;
+        EXPECT_EQ(c.options.multiply, value) << text;
+    }
+    for (const char* text : {"0", "-5", "+3", "abc", "1.5", "1e3", "2147483648", "", " 7"}) {
+        EXPECT_EQ(parse({"--multiply", text, "s.asc"}).error,
+                  "--multiply needs a whole number from 1 to 2147483647, not \"" +
+                      std::string(text) + "\"");
+    }
+    EXPECT_EQ(parse({"s.asc"}).options.multiply, 0);
+}
+
+TEST(ParseCommandLine, ListExcludesWhatOnlyAConversionUses) {
+    EXPECT_EQ(parse({"--list", "--lenient", "s.asc", "200"}).error, "");
+    EXPECT_EQ(parse({"--list", "--object", "A", "s.asc"}).error,
+              "--list cannot be combined with --object");
+    EXPECT_EQ(parse({"--normals", "--list", "s.asc"}).error,
+              "--list cannot be combined with --normals or --no-normals");
+    EXPECT_EQ(parse({"--list", "--multiply", "10", "s.asc"}).error,
+              "--list cannot be combined with --multiply");
+}
+
 TEST(ParseCommandLine, WithOptionsTheArgumentCountIsAUsageError) {
     EXPECT_EQ(parse({"--normals"}).error, "no scene file given");
     EXPECT_EQ(parse({"--normals", "--"}).error, "no scene file given");

@@ -102,6 +102,22 @@ const std::string kTriangleApart =
 const std::string kTriangleOtherCase =
     triangle_scene("Named Object: \"T\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
 
+// A scene in small units, and the same scene written in thousandths: with
+// --multiply 1000 the first must give the mesh that the dialogue makes of
+// the second.
+std::string small_units_scene(bool thousandths) {
+    const auto v = [thousandths](const char* metres, const char* millimetres) {
+        return std::string(thousandths ? millimetres : metres);
+    };
+    return "Named object: \"car\"\r\nTri-mesh, Vertices: 3     Faces: 1\r\nVertex list:\r\n"
+           "Vertex 0:  X:" +
+           v("-0.654339", "-654.339") + "     Y:" + v("3.933867", "3933.867") +
+           "     Z:" + v("-0.788524", "-788.524") + "\r\nVertex 1:  X:" + v("0.29", "290.0") +
+           "     Y:" + v("-1.5e+002", "-1500") + "     Z:" + v("0.0005", "0.5") +
+           "\r\nVertex 2:  X:" + v("1.999", "1999") + "     Y:" + v("0", "0") +
+           "     Z:" + v("-0.001", "-1.0") + "\r\nFace list:\r\nFace 0:    A:0 B:1 C:2\r\n";
+}
+
 // The transcript of a triangle scene up to the answers.
 std::string triangle_up_to_table(const std::string& file) {
     return "\n" + transcript_line("Converting file " + file) + "Memory available: <KB> KBytes\n" +
@@ -277,6 +293,37 @@ std::vector<OptionCase> option_cases() {
          .out_is_bare = true,
          .err = "File case.asc may not be correct .asc file or some data are missing\n"
                 "It holds 1 named object spelled \"Named Object:\"; try --lenient.\n"},
+        {.label = "MultiplyKeepsSmallUnits",
+         .scene_file = "",
+         .files = {{"car.asc", small_units_scene(false)}},
+         .args = {"--multiply", "1000", "--object", "car", "--normals", "car.asc", "100"},
+         .written = {{.file = "car.qmx",
+                      .object = "car",
+                      .answer = 'Y',
+                      .numbers = {"100"},
+                      .reference_scene = small_units_scene(true)}}},
+        {.label = "MultiplyThenScaleDivides",
+         .scene_file = "",
+         .files = {{"car.asc", small_units_scene(false)}},
+         .args = {"--multiply=10000", "--object", "car", "--no-normals", "car.asc", "0", "0", "0",
+                  "10"},
+         .written = {{.file = "car.qmx",
+                      .object = "car",
+                      .numbers = {"0", "0", "0", "1"},
+                      .reference_scene = small_units_scene(true)}}},
+        {.label = "MultiplyBeyondThirtyTwoBits",
+         .args = {"--multiply", "100000000", "--object", "Box01", "--no-normals", "scene.asc"},
+         .status = 1,
+         .out = sample_up_to_table() + answers("Box01", 'N') +
+                "\nReading vertices and faces...\n"
+                "ERROR: Object Box01 times 100000000 has a coordinate beyond 32 bits!\n",
+         .absent = {"scene.qmx"}},
+        {.label = "MultiplyByZero",
+         .args = {"--multiply", "0", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("--multiply needs a whole number from 1 to 2147483647, not \"0\"")},
         // Negative numbers behind the file name are numbers, as they always were.
         {.label = "NegativeNumbersStayNumbers",
          .args = {"scene.asc", "-1", "-$10"},
