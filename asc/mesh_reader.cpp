@@ -145,6 +145,12 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     if (entry == nullptr) {
         return MeshReadResult::complete;  // the dialogue has made sure the name exists
     }
+    return read_entry_mesh(dir, *entry, settings);
+}
+
+MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
+                               const ConversionSettings& settings) {
+    ObjectEntry* const entry = &chosen;
     // Settings never hold scale 0 (it takes the default 1); a direct caller
     // that passes it gets undivided values instead of a division by zero.
     const std::int32_t scale = settings.scale == 0 ? 1 : settings.scale;

@@ -21,4 +21,9 @@ enum class MeshReadResult {
 MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                          const ConversionSettings& settings);
 
+// The same for one given entry of the directory, which may share its name
+// with an earlier one.
+MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& entry,
+                               const ConversionSettings& settings);
+
 }  // namespace polyfold

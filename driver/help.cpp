@@ -29,6 +29,11 @@ Given twice, an option counts with its last value.
                        (the name exactly as the table shows it)
   --normals            create normals instead of asking
   --no-normals         do not create normals, instead of asking
+  -o, --output FILE    write the mesh to FILE instead (.qmx is added unless
+                       FILE ends with it); an existing folder takes the
+                       usual name, and with --all FILE must be a folder
+  --all                convert every object of the table, each into its own
+                       file (see Output), asking for normals once
   --list               print the objects, one line each, and convert none:
                        name, vertices, faces, line of the Tri-mesh line
   --multiply N         multiply every coordinate by N (1 to 2147483647)
@@ -54,16 +59,19 @@ line declares them. In a name, a tab shows as \t, a backslash as \\, and
 other control bytes and bytes from 0x80 as \xHH; bash's printf %b gives the
 name back:
   polyfold --list scene.asc | while IFS=$'\t' read -r name v f line; do
-    polyfold --object "$(printf %b "$name")" --normals scene.asc &&
-      mv scene.qmx "scene-$line.qmx"
+    polyfold --object "$(printf %b "$name")" --normals -o "m$line" scene.asc
   done
 
 Output: FILE without its last four characters, whatever they are, plus .qmx
 (scene.asc gives scene.qmx). The file is written under a temporary name and
 renamed into place when complete; polyfold never replaces its own input.
+With --all, object NAME goes to BASE-NAME.qmx beside FILE (or into the -o
+folder), where every byte of NAME but A-Z a-z 0-9 . _ - becomes _; names that
+collide get -2, -3, ..., and a name too long for the folder is cut. An object
+that cannot be converted leaves no file and the others go on.
 
 Exit status:
-  0      the mesh file was written
+  0      the mesh file was written (with --all: every object's)
   1      a user-level failure: a usage error, no such file or object, no
          answer, an object that cannot be converted as it stands (such as a
          coordinate beyond 32 bits once multiplied)

@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include "driver/output_names.h"
+
 namespace polyfold {
 
 namespace {
@@ -7,14 +9,16 @@ namespace {
 constexpr OptionSpec kObject{"object", 0, true};
 constexpr OptionSpec kNormals{"normals", 0, false};
 constexpr OptionSpec kNoNormals{"no-normals", 0, false};
+constexpr OptionSpec kOutput{"output", 'o', true};
+constexpr OptionSpec kAll{"all", 0, false};
 constexpr OptionSpec kList{"list", 0, false};
 constexpr OptionSpec kLenient{"lenient", 0, false};
 constexpr OptionSpec kMultiply{"multiply", 0, true};
 constexpr OptionSpec kHelp{"help", 'h', false};
 constexpr OptionSpec kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kObject,  kNormals,  kNoNormals, kList,
-                                 kLenient, kMultiply, kHelp,      kVersion};
+constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kOutput, kAll,
+                                 kList,   kLenient, kMultiply,  kHelp,   kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -164,6 +168,10 @@ CommandLine parse_command_line(int count, const char* const* args) {
             options.object = given.value;
         } else if (name == kNormals.name || name == kNoNormals.name) {
             options.normals = name == kNormals.name;
+        } else if (name == kOutput.name) {
+            options.output = given.value;
+        } else if (name == kAll.name) {
+            options.all = true;
         } else if (name == kList.name) {
             options.list = true;
         } else if (name == kLenient.name) {
@@ -184,11 +192,19 @@ CommandLine parse_command_line(int count, const char* const* args) {
     if (options.help || options.version || !options.any) {
         return command;
     }
-    if (options.list && (options.object || options.normals || options.multiply != 0)) {
-        command.error = std::string("--list cannot be combined with ") +
-                        (options.object    ? "--object"
-                         : options.normals ? "--normals or --no-normals"
-                                           : "--multiply");
+    const char* list_excludes = options.object          ? "--object"
+                                : options.normals       ? "--normals or --no-normals"
+                                : options.multiply != 0 ? "--multiply"
+                                : options.output        ? "--output"
+                                : options.all           ? "--all"
+                                                        : nullptr;
+    if (options.list && list_excludes != nullptr) {
+        command.error = std::string("--list cannot be combined with ") + list_excludes;
+    } else if (options.all && options.object) {
+        command.error = "--all cannot be combined with --object";
+    } else if (options.all && options.output && !is_folder(*options.output)) {
+        command.error =
+            "with --all, --output names a folder, and there is none called " + *options.output;
     } else if (options.positional.empty()) {
         command.error = "no scene file given";
     } else if (options.positional.size() > 5) {
@@ -198,7 +214,8 @@ CommandLine parse_command_line(int count, const char* const* args) {
 }
 
 bool answers_every_question(const Options& options) {
-    return options.list || (options.object.has_value() && options.normals.has_value());
+    return options.list ||
+           ((options.object.has_value() || options.all) && options.normals.has_value());
 }
 
 }  // namespace polyfold

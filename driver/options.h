@@ -52,6 +52,8 @@ std::span<const OptionSpec> polyfold_option_specs();
 struct Options {
     std::optional<std::string> object;  // --object NAME
     std::optional<bool> normals;        // --normals, --no-normals
+    std::optional<std::string> output;  // -o, --output FILE or folder
+    bool all = false;                   // --all
     bool list = false;                  // --list
     bool lenient = false;               // --lenient
     std::int32_t multiply = 0;          // --multiply N; 0 when not given

@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "driver/command_line.h"
 #include "driver/object_table.h"
+#include "driver/output_names.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -51,6 +52,7 @@ struct Run {
     ObjectDirectory directory{};
     std::string shown_name{};  // the same in the screen's character set
     Choice choice{};
+    bool named_output = false;  // the mesh file's name comes from an option: shown whole
 };
 
 // A run that ends early shows no release, but the process still gives its
@@ -151,7 +153,7 @@ bool read_chosen_object(Run& run) {
     write_text(console, "Reading vertices and faces...");
     const int row = cursor_row(console);
     flush(console);
-    const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    const MeshReadResult read = read_entry_mesh(run.directory, *run.choice.entry, run.settings);
     if (read == MeshReadResult::coordinate_too_large) {
         fail_below_progress(console, "ERROR: Object " + run.choice.name + " times " +
                                          std::to_string(run.settings.multiply) +
@@ -202,7 +204,8 @@ bool centre_and_make_normals(Run& run) {
 bool write_output(Run& run) {
     Console& console = run.console;
     const std::string& base = run.settings.output_base;
-    write_text(console, "Creating file " + display_name(base) + ".qmx...");
+    const std::string message = "Creating file " + display_name(base) + ".qmx...";
+    write_text(console, message);
     flush(console);
     if (write_mesh_file(base, run.choice.name, *run.choice.entry, run.settings,
                         run.settings.input_path) == WriteResult::would_replace_input) {
@@ -210,15 +213,77 @@ bool write_output(Run& run) {
                                          ".qmx is the input file itself; it is left as it is!");
         return false;
     }
-    write_done(console, 30, cursor_row(console), " done");
+    // " done" goes to column 30, over the end of a longer message, unless
+    // the name is the user's own: then it follows the message.
+    if (run.named_output && message.size() >= 29) {
+        write_line(console, " done");
+    } else {
+        write_done(console, 30, cursor_row(console), " done");
+    }
     return true;
 }
 
-void release_records(Run& run) {
+// Releases the records of `entry`, or of the whole directory when it is null.
+void release_records(Run& run, ObjectEntry* entry) {
     write_text(run.console, "Deallocating memory... ");
     const int row = cursor_row(run.console);
-    release_all(run.directory);
+    if (entry != nullptr) {
+        release_records(run.directory, *entry);
+    } else {
+        release_all(run.directory);
+    }
     write_done(run.console, 24, row, "       done");
+}
+
+// One object of --all, from its heading to its release. A user-level
+// failure leaves the object's records released and the cursor behind its
+// error line.
+bool convert_entry(Run& run, ObjectEntry& entry, int number, int total) {
+    Console& console = run.console;
+    run.choice = Choice{.outcome = Choice::chosen, .name = entry.Name, .entry = &entry};
+    line_end(console);
+    write_text(console, "Object " + std::to_string(number) + " of " + std::to_string(total) + ": ");
+    write_highlighted(console, entry.Name);
+    // The heading's line ends with the empty line that the reading starts with.
+    if (read_chosen_object(run) && centre_and_make_normals(run) && write_output(run)) {
+        release_records(run, &entry);
+        return true;
+    }
+    release_records(run.directory, entry);
+    return_to_flow(console);  // the release has moved the cursor to the gauge
+    return false;
+}
+
+// --all: every object of the table into its own file, one normals answer
+// for all, and a summary line. False when any object failed, or none was
+// there to convert.
+bool convert_all(Run& run, const Options& options) {
+    Console& console = run.console;
+    show_object_table(console, run.directory);
+    const int answer = ask_normals(console, options.normals);
+    if (answer == 0) {
+        return false;
+    }
+    const std::vector<std::string> bases =
+        all_output_bases(run.directory, run.settings.output_base, options.output);
+    const int total = static_cast<int>(bases.size());
+    int converted = 0;
+    int number = 0;
+    for (ObjectEntry* e = run.directory.first; e != nullptr; e = e->next) {
+        e->CreateNormals = answer == 'Y';
+        run.settings.output_base = bases[static_cast<std::size_t>(number)];
+        if (convert_entry(run, *e, ++number, total)) {
+            ++converted;
+        }
+    }
+    line_end(console);
+    std::string summary = std::to_string(converted) + " of " + std::to_string(total) +
+                          (total == 1 ? " object converted" : " objects converted");
+    if (converted < total) {
+        summary += "; " + std::to_string(total - converted) + " failed";
+    }
+    write_line(console, summary);
+    return total > 0 && converted == total;
 }
 
 }  // namespace
@@ -262,14 +327,25 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
     const SilentRelease release_on_exit{run.directory};
     run.shown_name = display_name(run.settings.input_path);
 
+    if (options.output.has_value() && !options.all) {
+        run.settings.output_base =
+            output_base_from_option(*options.output, run.settings.output_base);
+    }
+    run.named_output = options.output.has_value() || options.all;
+
     TextFile file;
-    const bool converted = open_input(run, file) && read_directory(run, file) &&
-                           choose(run, options) && read_chosen_object(run) &&
+    if (!open_input(run, file) || !read_directory(run, file)) {
+        return 1;
+    }
+    if (options.all) {
+        return convert_all(run, options) ? 0 : 1;
+    }
+    const bool converted = choose(run, options) && read_chosen_object(run) &&
                            centre_and_make_normals(run) && write_output(run);
     if (!converted) {
         return 1;
     }
-    release_records(run);
+    release_records(run, nullptr);
     return 0;
 }
 

@@ -67,5 +67,46 @@ TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
     EXPECT_FALSE(dir.exists("scene.qmx"));
 }
 
+// --all at a terminal: the normals question once, typed, then one block per
+// object headed by its name in bold, and the summary at the bottom of the
+// scrolled screen.
+TEST(E2ETerminalOptions, AllObjectsOnTheScreen) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    ScratchDir dir;
+    dir.copy_sample();
+    TerminalRun run(dir, {"--all", "scene.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_row(17, kNormalsPrompt.substr(0, kNormalsPrompt.size() - 1)))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("y");
+    const std::optional<int> status = run.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "polyfold did not end; screen:\n" << run.capture().dump();
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(modes_are_cooked(run.modes_after_exit()));
+    const PaneCapture screen = run.capture();
+    const std::vector<std::string> bottom = {
+        "Object 3 of 3: Pyramid",
+        "Reading vertices and faces... done",
+        "Calculating normals...        done",
+        "Creating file scene-Pyramid.qmx... done",
+        "Deallocating memory...        done",
+        "",
+        "3 of 3 objects converted",
+        "",
+    };
+    for (std::size_t i = 0; i < bottom.size(); ++i) {
+        EXPECT_EQ(screen.row(18 + static_cast<int>(i)), bottom[i]) << screen.dump();
+    }
+    EXPECT_EQ(screen.bold_runs(18), (std::vector<std::pair<int, std::string>>{{16, "Pyramid"}}));
+    EXPECT_EQ(screen.row(12), "Object 2 of 3: Front Wall") << screen.dump();
+    EXPECT_EQ(screen.row(15), "Creating file scene-Front_Wall.qmx... done") << screen.dump();
+    for (const char* file : {"scene-Box01.qmx", "scene-Front_Wall.qmx", "scene-Pyramid.qmx"}) {
+        EXPECT_TRUE(dir.exists(file)) << file;
+    }
+}
+
 }  // namespace
 }  // namespace polyfold::e2e

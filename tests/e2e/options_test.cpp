@@ -5,6 +5,9 @@
 // object.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -75,6 +78,31 @@ std::string conversion(const std::string& base, bool normals) {
     return text + "Deallocating memory...        done\n";
 }
 
+// The sample scene with two objects more: one whose name collides with
+// Front Wall's once made a file name, and one that names a missing vertex.
+std::string sample_with_collision_and_failure() {
+    return sample_scene() +
+           "Named object: \"Front_Wall\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+           "Vertex 0: X: 0 Y: 0 Z: 0\r\nVertex 1: X: 8 Y: 0 Z: 0\r\nVertex 2: X: 0 Y: 8 Z: 0\r\n"
+           "Face list:\r\nFace 0: A:0 B:1 C:2\r\n"
+           "Named object: \"Broken\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+           "Vertex 0: X: 0 Y: 0 Z: 0\r\nVertex 1: X: 8 Y: 0 Z: 0\r\nVertex 2: X: 0 Y: 8 Z: 0\r\n"
+           "Face list:\r\nFace 0: A:0 B:1 C:3\r\n";
+}
+
+// The block of one object of --all.
+std::string all_block(int number, int total, const std::string& name, const std::string& file,
+                      bool normals) {
+    std::string text = "\nObject " + std::to_string(number) + " of " + std::to_string(total) +
+                       ": " + name + "\nReading vertices and faces... done\n";
+    if (normals) {
+        text += "Calculating normals...        done\n";
+    }
+    const std::string creating = "Creating file " + file + "...";
+    return text + (creating.size() >= 29 ? creating + " done" : at_column(creating, 30, " done")) +
+           "\nDeallocating memory...        done\n";
+}
+
 std::string usage_error(const std::string& what) {
     return "polyfold: " + what + " (see polyfold --help)\n";
 }
@@ -134,6 +162,8 @@ struct OptionCase {
     const char* label = "";
     std::string scene_file = "scene.asc";  // the sample goes there ("" for none)
     std::vector<std::pair<std::string, std::string>> files{};  // other files: name, bytes
+    std::vector<std::string> folders{};                        // folders made first
+    std::vector<std::pair<std::string, std::string>> links{};  // hard links: name, target
     std::vector<std::string> args{};
     std::string input{};
     int status = 0;
@@ -324,6 +354,93 @@ std::vector<OptionCase> option_cases() {
          .out = "",
          .out_is_bare = true,
          .err = usage_error("--multiply needs a whole number from 1 to 2147483647, not \"0\"")},
+        {.label = "OutputIntoAnotherFolder",
+         .folders = {"out"},
+         .args = {"-o", "out/box.qmx", "--object", "Box01", "--normals", "scene.asc"},
+         .out = sample_up_to_table() + answers("Box01", 'Y') +
+                "\nReading vertices and faces... done\nCalculating normals...        done\n" +
+                at_column("Creating file out/box.qmx...", 30, " done") +
+                "\nDeallocating memory...        done\n",
+         .written = {{"out/box.qmx", "Box01", 'Y'}},
+         .absent = {"scene.qmx"}},
+        {.label = "OutputNamesAFolder",
+         .folders = {"out"},
+         .args = {"--output=out", "scene.asc"},
+         .input = "Pyramid\nn",
+         .written = {{"out/scene.qmx", "Pyramid", 'N'}},
+         .absent = {"scene.qmx"}},
+        {.label = "OutputGetsItsExtension",
+         .args = {"-omesh", "--object", "Pyramid", "--no-normals", "scene.asc"},
+         .written = {{"mesh.qmx", "Pyramid", 'N'}}},
+        // A mistyped -o scene.asc cannot replace the scene: .qmx is added.
+        {.label = "OutputNamedLikeTheInput",
+         .args = {"-o", "scene.asc", "--object", "Pyramid", "--no-normals", "scene.asc"},
+         .written = {{"scene.asc.qmx", "Pyramid", 'N'}}},
+        // A link to the scene under the output's name: the scene is left as it is.
+        {.label = "OutputOntoTheInputItself",
+         .links = {{"link.qmx", "scene.asc"}},
+         .args = {"-o", "link.qmx", "--object", "Pyramid", "--no-normals", "scene.asc"},
+         .status = 1,
+         .out = sample_up_to_table() + answers("Pyramid", 'N') +
+                "\nReading vertices and faces... done\nCreating file link.qmx...\n"
+                "ERROR: File link.qmx is the input file itself; it is left as it is!\n"},
+        {.label = "AllObjectsOfTheSample",
+         .args = {"--all", "scene.asc"},
+         .input = "y",
+         .out = sample_up_to_table() + kNormalsPrompt + "Y\n" +
+                all_block(1, 3, "Box01", "scene-Box01.qmx", true) +
+                all_block(2, 3, "Front Wall", "scene-Front_Wall.qmx", true) +
+                all_block(3, 3, "Pyramid", "scene-Pyramid.qmx", true) +
+                "\n3 of 3 objects converted\n",
+         .written = {{"scene-Box01.qmx", "Box01", 'Y'},
+                     {"scene-Front_Wall.qmx", "Front Wall", 'Y'},
+                     {"scene-Pyramid.qmx", "Pyramid", 'Y'}},
+         .absent = {"scene.qmx"}},
+        {.label = "AllWithACollisionAndAFailure",
+         .scene_file = "",
+         .files = {{"scene.asc", sample_with_collision_and_failure()}},
+         .folders = {"out"},
+         .args = {"--all", "--no-normals", "-o", "out", "scene.asc"},
+         .input = "y",
+         .status = 1,
+         .out = "\n" + transcript_line("Converting file scene.asc") +
+                "Memory available: <KB> KBytes\n" + kRule + "\n" + kTableHeading + "\n" +
+                kTableSeparator + "\n" + table_row("Box01", 8, 12) + "\n" +
+                table_row("Front Wall", 4, 2) + "\n" + table_row("Pyramid", 5, 6) + "\n" +
+                table_row("Front_Wall", 3, 1) + "\n" + table_row("Broken", 3, 1) + "\n" +
+                transcript_line(kRule) + kNormalsPrompt + "N\n" +
+                all_block(1, 5, "Box01", "out/scene-Box01.qmx", false) +
+                all_block(2, 5, "Front Wall", "out/scene-Front_Wall.qmx", false) +
+                all_block(3, 5, "Pyramid", "out/scene-Pyramid.qmx", false) +
+                all_block(4, 5, "Front_Wall", "out/scene-Front_Wall-2.qmx", false) +
+                "\nObject 5 of 5: Broken\nReading vertices and faces... done\n"
+                "ERROR: Face 0 of object Broken names vertex 3, which does not exist!\n"
+                "\n4 of 5 objects converted; 1 failed\n",
+         .written = {{.file = "out/scene-Box01.qmx",
+                      .object = "Box01",
+                      .reference_scene = sample_with_collision_and_failure()},
+                     {.file = "out/scene-Front_Wall.qmx",
+                      .object = "Front Wall",
+                      .reference_scene = sample_with_collision_and_failure()},
+                     {.file = "out/scene-Pyramid.qmx",
+                      .object = "Pyramid",
+                      .reference_scene = sample_with_collision_and_failure()},
+                     {.file = "out/scene-Front_Wall-2.qmx",
+                      .object = "Front_Wall",
+                      .reference_scene = sample_with_collision_and_failure()}},
+         .absent = {"out/scene-Broken.qmx", "scene-Box01.qmx"}},
+        {.label = "AllIntoAMissingFolder",
+         .args = {"--all", "-o", "none", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("with --all, --output names a folder, and there is none called none")},
+        {.label = "AllWithAnObject",
+         .args = {"--all", "--object", "Box01", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("--all cannot be combined with --object")},
         // Negative numbers behind the file name are numbers, as they always were.
         {.label = "NegativeNumbersStayNumbers",
          .args = {"scene.asc", "-1", "-$10"},
@@ -343,6 +460,12 @@ TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
     }
     for (const auto& [name, bytes] : c.files) {
         dir.write(name, bytes);
+    }
+    for (const std::string& name : c.folders) {
+        std::filesystem::create_directory(dir.file(name));
+    }
+    for (const auto& [name, target] : c.links) {
+        ASSERT_EQ(::link(dir.file(target).c_str(), dir.file(name).c_str()), 0) << name;
     }
     const ProcessResult r = run_polyfold(c.args, dir.path(), c.input);
     ASSERT_FALSE(r.timed_out) << r.out;
