@@ -79,7 +79,9 @@ Exit status:
   203    out of memory
   255    interrupted with Ctrl-C
   other  the system's error number of a failed file operation
-A user-level failure is told on standard output; any other on standard error.
+A user-level failure is told on the screen or in the transcript, and when
+standard output is not a terminal also on standard error; any other failure
+is one line on standard error.
 )help";
 
 }  // namespace

@@ -10,25 +10,12 @@
 #include "base/memory_meter.h"
 #include "base/run_error.h"
 #include "console/cp437.h"
+#include "driver/plain_output.h"
 #include "driver/run.h"
 
 namespace polyfold {
 
 namespace {
-
-void write_standard(int fd, const std::string& text, const char* what) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw_os_error(n < 0 ? errno : EIO, what);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 // A line on standard error, its control bytes shown as glyphs.
 void write_error(const std::string& line) {
@@ -94,7 +81,9 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
         text += list_line(*e, counts[i++]);
     }
-    write_standard(STDOUT_FILENO, text, "writing standard output");
+    if (!write_all(STDOUT_FILENO, text)) {
+        throw_os_error(errno, "writing standard output");
+    }
     return 0;
 }
 

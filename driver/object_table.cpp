@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "driver/error_lines.h"
+
 namespace polyfold {
 
 namespace {
@@ -51,7 +53,7 @@ int ask_normals(Console& console, std::optional<bool> given) {
         const int key = read_key(console);
         if (key == kEndOfInput) {
             line_end(console);
-            write_line(console, "ERROR: No answer to the question!");
+            error_line(console, "ERROR: No answer to the question!");
             return 0;
         }
         if (key == 0) {
@@ -93,9 +95,9 @@ Choice choose_object(Console& console, ObjectDirectory& dir, const Answers& answ
     }
     if (choice.entry == nullptr) {
         line_end(console);
-        write_text(console, "ERROR: Object with name ");
-        write_highlighted(console, choice.name);
-        write_line(console, " not found!");
+        error_text(console, "ERROR: Object with name ");
+        error_highlighted(console, choice.name);
+        error_line(console, " not found!");
         choice.outcome = Choice::no_such_object;
     }
     return choice;

@@ -9,6 +9,7 @@
 #include "base/memory_meter.h"
 #include "console/cp437.h"
 #include "driver/command_line.h"
+#include "driver/error_lines.h"
 #include "driver/object_table.h"
 #include "driver/output_names.h"
 #include "mesh/geometry.h"
@@ -70,7 +71,7 @@ struct SilentRelease {
 void fail_below_progress(Console& console, const std::string& message) {
     return_to_flow(console);
     line_end(console);
-    write_line(console, message);
+    error_line(console, message);
 }
 
 // "done" at `col` of the row that the progress text was written on.
@@ -85,11 +86,11 @@ void write_done(Console& console, int col, int row, std::string_view done) {
 // The usage lines behind "ERROR: Parameter missing!": the USE line and the
 // four option lines.
 void write_usage_lines(Console& console) {
-    write_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
+    error_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
     for (const OptionLine& option : kOptions) {
-        write_char(console, kSquare);
-        write_highlighted(console, option.name);
-        write_line(console, option.description);
+        error_char(console, kSquare);
+        error_highlighted(console, option.name);
+        error_line(console, option.description);
     }
 }
 
@@ -98,8 +99,8 @@ bool check_argument_count(Console& console, int count) {
         return true;
     }
     line_end(console);
-    write_highlighted(console, "ERROR");
-    write_line(console, ": Parameter missing!");
+    error_highlighted(console, "ERROR");
+    error_line(console, ": Parameter missing!");
     write_usage_lines(console);
     return false;
 }
@@ -111,9 +112,9 @@ bool open_input(Run& run, TextFile& file) {
     write_line(console, run.shown_name);
     flush(console);  // in view while the open waits (a named pipe waits for its writer)
     if (!open_text_file(file, run.settings.input_path)) {
-        write_text(console, "ERROR: File ");
-        write_highlighted(console, run.shown_name);
-        write_line(console, " not found!");
+        error_text(console, "ERROR: File ");
+        error_highlighted(console, run.shown_name);
+        error_line(console, " not found!");
         return false;
     }
     write_text(console, "Memory available: ");
@@ -127,12 +128,12 @@ bool open_input(Run& run, TextFile& file) {
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
     if (!scan_directory(file, run.directory, run.settings.lenient)) {
-        write_line(run.console, "File " + run.shown_name +
+        error_line(run.console, "File " + run.shown_name +
                                     " may not be correct .asc file or some data are missing");
         if (!run.settings.lenient) {
             const std::string hint = lenient_hint(find_lenient_objects(run.settings.input_path));
             if (!hint.empty()) {
-                write_line(run.console, hint);
+                error_line(run.console, hint);
             }
         }
         return false;
@@ -178,16 +179,16 @@ bool centre_and_make_normals(Run& run) {
         case CenterResult::centred:
             break;
         case CenterResult::no_vertices:
-            write_line(console, "ERROR: Object " + name + " has no vertices!");
+            error_line(console, "ERROR: Object " + name + " has no vertices!");
             return false;
         case CenterResult::too_large:
-            write_line(console, "ERROR: Object " + name +
+            error_line(console, "ERROR: Object " + name +
                                     " is too large: its centred coordinates exceed 32 bits!");
             return false;
     }
     // A face that names no vertex would make the renderer read outside its arrays.
     if (const auto bad = find_bad_face(entry)) {
-        write_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " + name +
+        error_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " + name +
                                 " names vertex " + std::to_string(bad->index) +
                                 ", which does not exist!");
         return false;
@@ -282,8 +283,13 @@ bool convert_all(Run& run, const Options& options) {
     if (converted < total) {
         summary += "; " + std::to_string(total - converted) + " failed";
     }
-    write_line(console, summary);
-    return total > 0 && converted == total;
+    const bool all_converted = total > 0 && converted == total;
+    if (all_converted) {
+        write_line(console, summary);
+    } else {
+        error_line(console, summary);
+    }
+    return all_converted;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(E2EObjectFailure, EndsWithOneErrorLineAndNoFile) {
         const ProcessResult r = run_polyfold({c.file}, dir.path(), "T\nN");
         ASSERT_FALSE(r.timed_out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.err, c.tail.substr(c.tail.rfind("ERROR"))) << c.what;  // the copy
         const std::string expected_end = "Create normals? (Y/N) N\n\n" + c.tail;
         EXPECT_TRUE(r.out.ends_with(expected_end)) << c.what << "\n" << r.out;
         if (std::string(c.file) == "t.qmx") {

@@ -67,6 +67,35 @@ TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
     EXPECT_FALSE(dir.exists("scene.qmx"));
 }
 
+// Error lines go to standard error as well only when standard output is no
+// terminal: on the terminal's screen they are seen already.
+TEST(E2ETerminalOptions, ErrorLinesAreCopiedOnlyAwayFromTheTerminal) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    for (const bool to_file : {false, true}) {
+        SCOPED_TRACE(to_file ? "standard output to a file" : "standard output on the terminal");
+        ScratchDir dir;
+        PaneOptions pane;
+        pane.shell_setup = "exec 2> err.txt; ";
+        if (to_file) {
+            pane.output_file = "out.txt";
+        }
+        TerminalRun run(dir, {"none.asc"}, pane);
+        ASSERT_TRUE(run.started());
+        const std::optional<int> status = run.wait_for_exit();
+        ASSERT_TRUE(status.has_value()) << run.capture().dump();
+        EXPECT_EQ(*status, 1);
+        const std::string line = "ERROR: File none.asc not found!";
+        EXPECT_EQ(dir.read("err.txt"), to_file ? line + "\n" : "");
+        if (to_file) {
+            EXPECT_TRUE(dir.read("out.txt").value_or("").ends_with("\n" + line + "\n"));
+        } else {
+            EXPECT_EQ(run.capture().row(8), line) << run.capture().dump();
+        }
+    }
+}
+
 // --all at a terminal: the normals question once, typed, then one block per
 // object headed by its name in bold, and the summary at the bottom of the
 // scrolled screen.

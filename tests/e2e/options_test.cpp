@@ -230,6 +230,7 @@ std::vector<OptionCase> option_cases() {
          .status = 1,
          .out = sample_up_to_table() + answers("box01", 'Y') +
                 "\nERROR: Object with name box01 not found!\n",
+         .err = "ERROR: Object with name box01 not found!\n",
          .absent = {"scene.qmx"}},
         {.label = "ObjectWithoutItsValue",
          .args = {"--object"},
@@ -306,6 +307,8 @@ std::vector<OptionCase> option_cases() {
          .status = 1,
          .out = rejected("gap.asc") +
                 "It holds 1 named object apart from its Tri-mesh line; try --lenient.\n",
+         .err = "File gap.asc may not be correct .asc file or some data are missing\n"
+                "It holds 1 named object apart from its Tri-mesh line; try --lenient.\n",
          .absent = {"gap.qmx"}},
         {.label = "HintForNamedObjectInAnotherCase",
          .scene_file = "",
@@ -313,6 +316,8 @@ std::vector<OptionCase> option_cases() {
          .args = {"case.asc"},
          .status = 1,
          .out = rejected("case.asc") +
+                "It holds 1 named object spelled \"Named Object:\"; try --lenient.\n",
+         .err = "File case.asc may not be correct .asc file or some data are missing\n"
                 "It holds 1 named object spelled \"Named Object:\"; try --lenient.\n"},
         {.label = "HintInAList",
          .scene_file = "",
@@ -347,6 +352,7 @@ std::vector<OptionCase> option_cases() {
          .out = sample_up_to_table() + answers("Box01", 'N') +
                 "\nReading vertices and faces...\n"
                 "ERROR: Object Box01 times 100000000 has a coordinate beyond 32 bits!\n",
+         .err = "ERROR: Object Box01 times 100000000 has a coordinate beyond 32 bits!\n",
          .absent = {"scene.qmx"}},
         {.label = "MultiplyByZero",
          .args = {"--multiply", "0", "scene.asc"},
@@ -383,7 +389,8 @@ std::vector<OptionCase> option_cases() {
          .status = 1,
          .out = sample_up_to_table() + answers("Pyramid", 'N') +
                 "\nReading vertices and faces... done\nCreating file link.qmx...\n"
-                "ERROR: File link.qmx is the input file itself; it is left as it is!\n"},
+                "ERROR: File link.qmx is the input file itself; it is left as it is!\n",
+         .err = "ERROR: File link.qmx is the input file itself; it is left as it is!\n"},
         {.label = "AllObjectsOfTheSample",
          .args = {"--all", "scene.asc"},
          .input = "y",
@@ -416,6 +423,9 @@ std::vector<OptionCase> option_cases() {
                 "\nObject 5 of 5: Broken\nReading vertices and faces... done\n"
                 "ERROR: Face 0 of object Broken names vertex 3, which does not exist!\n"
                 "\n4 of 5 objects converted; 1 failed\n",
+         // The error line and the summary, not the blocks that succeeded.
+         .err = "ERROR: Face 0 of object Broken names vertex 3, which does not exist!\n"
+                "4 of 5 objects converted; 1 failed\n",
          .written = {{.file = "out/scene-Box01.qmx",
                       .object = "Box01",
                       .reference_scene = sample_with_collision_and_failure()},

@@ -331,6 +331,31 @@ std::vector<TranscriptCase> transcript_cases() {
     };
 }
 
+// What a status-1 ending copies to standard error: the transcript's lines
+// from the first that starts with "ERROR" or "File " to the end, each
+// message whole rather than cut into 80-column pieces.
+std::string error_copy(const std::string& transcript) {
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, end; (end = transcript.find('\n', pos)) != std::string::npos;
+         pos = end + 1) {
+        lines.push_back(transcript.substr(pos, end - pos));
+    }
+    std::string copy;
+    bool copying = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        copying = copying || lines[i].starts_with("ERROR") || lines[i].starts_with("File ");
+        if (!copying) {
+            continue;
+        }
+        std::string message = lines[i];
+        while (lines[i].size() == 80 && i + 1 < lines.size()) {
+            message += lines[++i];
+        }
+        copy += message + "\n";
+    }
+    return copy;
+}
+
 class TranscriptRun : public ::testing::TestWithParam<TranscriptCase> {};
 
 TEST_P(TranscriptRun, ShowsExactTextAndStatus) {
@@ -349,9 +374,9 @@ TEST_P(TranscriptRun, ShowsExactTextAndStatus) {
     const ProcessResult r = run_polyfold(c.args, dir.path(), c.input);
     ASSERT_FALSE(r.timed_out) << "polyfold did not end; output so far:\n" << r.out;
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "escape sequence in the transcript";
     const Transcript t = split(r.out);
+    EXPECT_EQ(r.err, c.status == 1 ? error_copy(c.expected) : "");
     expect_banner(t.banner);
     EXPECT_EQ(t.rest, c.expected);
     if (!c.output_file.empty()) {
