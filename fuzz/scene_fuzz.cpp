@@ -47,19 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     meter.available_at_start = std::int64_t{64} << 20;  // keeps a hostile count cheap
     ObjectDirectory dir;
     dir.meter = &meter;
+    // The size picks the reading's variants: lenient headers, a multiplier.
+    const bool lenient = size % 2 == 1;
     try {
         TextFile file;
-        if (!open_text_file(file, path) || !scan_directory(file, dir)) {
+        if (!open_text_file(file, path)) {
+            std::abort();  // it was written just now
+        }
+        if (!scan_directory(file, dir, lenient)) {
+            if (!lenient) {
+                find_lenient_objects(path);
+            }
             release_all(dir);
             return 0;
         }
         read_declared_counts(path, dir);
+        read_whole_counts(path, dir);
         ConversionSettings settings;
         settings.input_path = path;
         settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
+        settings.multiply = size % 7 == 0 ? 2147483647 : size % 7 == 1 ? 1000 : 0;
         for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-            if (find_entry(dir, e->Name) != e ||
-                read_mesh(e->Name, dir, settings) != MeshReadResult::complete ||
+            if (read_entry_mesh(dir, *e, settings) != MeshReadResult::complete ||
                 center_mesh(*e) != CenterResult::centred || find_bad_face(*e)) {
                 continue;
             }
