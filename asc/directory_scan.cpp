@@ -59,12 +59,8 @@ std::uint64_t whole_count_behind_colon(std::string_view line, std::size_t& pos) 
     return too_long ? 0 : value;
 }
 
-// Where `mark` occurs in `line`; with `any_case`, also written in other
-// letter cases.
-std::size_t find_mark(std::string_view line, std::string_view mark, bool any_case) {
-    if (!any_case) {
-        return line.find(mark);
-    }
+// Where `mark` occurs in `line`, written in any letter case.
+std::size_t find_in_any_case(std::string_view line, std::string_view mark) {
     const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
     for (std::size_t at = 0; at + mark.size() <= line.size(); ++at) {
         std::size_t k = 0;
@@ -76,6 +72,17 @@ std::size_t find_mark(std::string_view line, std::string_view mark, bool any_cas
         }
     }
     return std::string_view::npos;
+}
+
+// Where `mark` occurs in `line`; with `any_case`, also written in other
+// letter cases. The strict search stays the plain one: it runs on every line.
+template <bool any_case>
+std::size_t find_mark(std::string_view line, std::string_view mark) {
+    if constexpr (any_case) {
+        return find_in_any_case(line, mark);
+    } else {
+        return line.find(mark);
+    }
 }
 
 bool is_blank(std::string_view line) {
@@ -98,8 +105,8 @@ struct FoundHeader {
 // lines may come between the two lines, and a candidate that is a header
 // is taken as the next header, so that nothing the strict pass finds is
 // lost by skipping an empty line.
-template <typename Found>
-void scan_headers(TextFile& file, bool lenient, Found found) {
+template <bool lenient, typename Found>
+void scan_headers(TextFile& file, Found found) {
     // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
     // lines wraps rather than being undefined.
     std::uint32_t line_counter = 0;
@@ -110,7 +117,7 @@ void scan_headers(TextFile& file, bool lenient, Found found) {
     while (!end_of_text(file)) {
         ++line_counter;
         std::string_view header = read_text_line(file);
-        std::size_t at = find_mark(header, kHeaderMark, lenient);
+        std::size_t at = find_mark<lenient>(header, kHeaderMark);
         while (at != std::string_view::npos) {
             // The header's view ends with the next read, so its name is kept now.
             name.assign(header_name(header, at));
@@ -130,9 +137,9 @@ void scan_headers(TextFile& file, bool lenient, Found found) {
                 second = read_text_line(file);
                 ++line_counter;
             }
-            const std::size_t mesh_at = find_mark(second, kTriMeshMark, lenient);
+            const std::size_t mesh_at = find_mark<lenient>(second, kTriMeshMark);
             if (mesh_at == std::string_view::npos) {
-                at = lenient ? find_mark(second, kHeaderMark, true) : std::string_view::npos;
+                at = lenient ? find_mark<true>(second, kHeaderMark) : std::string_view::npos;
                 header = second;
                 continue;
             }
@@ -156,13 +163,19 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient) {
     std::string remembered;
     remembered.reserve(kMaxLineLength);
     bool seen = false;
-    scan_headers(file, lenient, [&](const FoundHeader& found) {
+    const auto take = [&](const FoundHeader& found) {
         seen = true;
         if (found.name != remembered) {
             append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
             remembered = found.name;
         }
-    });
+    };
+    // The strict pass runs on every scene: it gets its own copy of the loop.
+    if (lenient) {
+        scan_headers<true>(file, take);
+    } else {
+        scan_headers<false>(file, take);
+    }
     close_text_file(file);
     return seen;
 }
@@ -172,7 +185,7 @@ LenientFinding find_lenient_objects(const std::string& file_name) {
     TextFile file;
     reopen_text_file(file, file_name);
     CloseOnUnwind guard{file};
-    scan_headers(file, true, [&finding](const FoundHeader& found) {
+    scan_headers<true>(file, [&finding](const FoundHeader& found) {
         ++finding.objects;
         finding.apart = finding.apart || found.apart;
         if (finding.spelled_otherwise.empty()) {
