@@ -159,6 +159,20 @@ TEST(ParseCommandLine, ListExcludesWhatOnlyAConversionUses) {
               "--list cannot be combined with --normals or --no-normals");
     EXPECT_EQ(parse({"--list", "--multiply", "10", "s.asc"}).error,
               "--list cannot be combined with --multiply");
+    EXPECT_EQ(parse({"--list", "-o", "x", "s.asc"}).error,
+              "--list cannot be combined with --output");
+    EXPECT_EQ(parse({"--list", "--all", "s.asc"}).error, "--list cannot be combined with --all");
+}
+
+TEST(ParseCommandLine, AllTakesAFolderAndNoName) {
+    EXPECT_EQ(parse({"--all", "-o", ".", "s.asc"}).error, "");
+    EXPECT_EQ(parse({"--all", "-o", "/nonexistent-folder", "s.asc"}).error,
+              "with --all, --output names a folder, and there is none called /nonexistent-folder");
+    EXPECT_EQ(parse({"--all", "--object", "A", "s.asc"}).error,
+              "--all cannot be combined with --object");
+    EXPECT_FALSE(answers_every_question(parse({"--all", "s.asc"}).options));
+    EXPECT_TRUE(answers_every_question(parse({"--all", "--no-normals", "s.asc"}).options));
+    EXPECT_TRUE(answers_every_question(parse({"--list", "s.asc"}).options));
 }
 
 TEST(ParseCommandLine, WithOptionsTheArgumentCountIsAUsageError) {
