@@ -30,7 +30,7 @@ std::int32_t count_behind_colon(std::string_view line, std::size_t& pos) {
     const std::size_t colon = line.find(':', pos);
     if (colon == std::string_view::npos) {
         pos = line.size();
-        return 0;
+        return false;
     }
     pos = colon + 1;
     skip_blanks(line, pos);
@@ -42,45 +42,143 @@ std::uint16_t low_16_bits(std::int32_t count) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(count));
 }
 
-}  // namespace
+// Where `mark` occurs in `line`, written in any letter case.
+std::size_t find_in_any_case(std::string_view line, std::string_view mark) {
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
+    for (std::size_t at = 0; at + mark.size() <= line.size(); ++at) {
+        std::size_t k = 0;
+        while (k < mark.size() && lower(line[at + k]) == lower(mark[k])) {
+            ++k;
+        }
+        if (k == mark.size()) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
 
-bool scan_directory(TextFile& file, ObjectDirectory& dir) {
-    CloseOnUnwind guard{file};
-    note_scanned_file(file, dir);
+// Where `mark` occurs in `line`; with `any_case`, also written in other
+// letter cases. The strict search stays the plain one: it runs on every line.
+template <bool any_case>
+std::size_t find_mark(std::string_view line, std::string_view mark) {
+    if constexpr (any_case) {
+        return find_in_any_case(line, mark);
+    } else {
+        return line.find(mark);
+    }
+}
+
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A Tri-mesh object's header as one pass finds it.
+struct FoundHeader {
+    std::string_view name;
+    std::uint32_t line = 0;         // the Tri-mesh line's number
+    std::uint64_t offset = 0;       // and where it starts
+    bool apart = false;             // empty lines stand between the two lines
+    std::string spelled_otherwise;  // a mark as written in another case, or empty
+};
+
+// One pass over the open file that hands every Tri-mesh object's header to
+// `found`. A header is a line holding "Named object: "; the line after it
+// is consumed as its candidate Tri-mesh line whatever it holds and is never
+// a header itself. Leniently, the marks may be written in any case, empty
+// lines may come between the two lines, and a candidate that is a header
+// is taken as the next header, so that nothing the strict pass finds is
+// lost by skipping an empty line.
+template <bool lenient, typename Found>
+void scan_headers(TextFile& file, Found found) {
     // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
     // lines wraps rather than being undefined.
     std::uint32_t line_counter = 0;
-    std::string remembered;
     std::string name;
-    remembered.reserve(kMaxLineLength);
     name.reserve(kMaxLineLength);
-    bool seen = false;
+    FoundHeader header_found;
 
     while (!end_of_text(file)) {
         ++line_counter;
-        const std::string_view header = read_text_line(file);
-        const std::size_t at = header.find(kHeaderMark);
-        if (at == std::string_view::npos) {
-            continue;
-        }
-        // The header's view ends with the next read, so its name is kept now.
-        name.assign(header_name(header, at));
+        std::string_view header = read_text_line(file);
+        std::size_t at = find_mark<lenient>(header, kHeaderMark);
+        while (at != std::string_view::npos) {
+            // The header's view ends with the next read, so its name is kept now.
+            name.assign(header_name(header, at));
+            header_found.spelled_otherwise.clear();
+            const std::string_view mark = kHeaderMark.substr(0, kHeaderMark.size() - 1);
+            if (lenient && header.substr(at, mark.size()) != mark) {
+                header_found.spelled_otherwise = header.substr(at, mark.size());
+            }
 
-        const std::uint64_t offset = next_line_offset(file);
-        const std::string_view second = read_text_line(file);  // no end-of-file test
-        ++line_counter;
-        if (second.find(kTriMeshMark) == std::string_view::npos) {
-            continue;
+            std::uint64_t offset = next_line_offset(file);
+            std::string_view second = read_text_line(file);  // no end-of-file test
+            ++line_counter;
+            header_found.apart = false;
+            while (lenient && is_blank(second) && !end_of_text(file)) {
+                header_found.apart = true;
+                offset = next_line_offset(file);
+                second = read_text_line(file);
+                ++line_counter;
+            }
+            const std::size_t mesh_at = find_mark<lenient>(second, kTriMeshMark);
+            if (mesh_at == std::string_view::npos) {
+                at = lenient ? find_mark<true>(second, kHeaderMark) : std::string_view::npos;
+                header = second;
+                continue;
+            }
+            const std::string_view written_mesh = second.substr(mesh_at, kTriMeshMark.size());
+            if (header_found.spelled_otherwise.empty() && written_mesh != kTriMeshMark) {
+                header_found.spelled_otherwise = written_mesh;
+            }
+            header_found.name = name;
+            header_found.line = line_counter;
+            header_found.offset = offset;
+            found(header_found);
+            break;
         }
+    }
+}
+
+}  // namespace
+
+bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient) {
+    CloseOnUnwind guard{file};
+    note_scanned_file(file, dir);
+    std::string remembered;
+    remembered.reserve(kMaxLineLength);
+    bool seen = false;
+    const auto take = [&](const FoundHeader& found) {
         seen = true;
-        if (name != remembered) {
-            append_entry(dir, name, static_cast<std::int32_t>(line_counter), offset);
-            remembered = name;
+        if (found.name != remembered) {
+            append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
+            remembered = found.name;
         }
+    };
+    // The strict pass runs on every scene: it gets its own copy of the loop.
+    if (lenient) {
+        scan_headers<true>(file, take);
+    } else {
+        scan_headers<false>(file, take);
     }
     still_scanned_file(file, dir);
     close_text_file(file);
     return seen;
+}
+
+LenientFinding find_lenient_objects(const std::string& file_name) {
+    LenientFinding finding;
+    TextFile file;
+    reopen_text_file(file, file_name);
+    CloseOnUnwind guard{file};
+    scan_headers<true>(file, [&finding](const FoundHeader& found) {
+        ++finding.objects;
+        finding.apart = finding.apart || found.apart;
+        if (finding.spelled_otherwise.empty()) {
+            finding.spelled_otherwise = found.spelled_otherwise;
+        }
+    });
+    close_text_file(file);
+    return finding;
 }
 
 void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {

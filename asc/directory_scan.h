@@ -2,7 +2,9 @@
 // then the vertex and face counts declared on each object's Tri-mesh line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "asc/text_file.h"
 #include "mesh/mesh_store.h"
@@ -13,7 +15,21 @@ namespace polyfold {
 // Tri-mesh object, and closes it. Returns whether a Tri-mesh header was seen.
 // The file's identity is noted in the directory at the start and compared
 // at the end (scene_identity.h).
-bool scan_directory(TextFile& file, ObjectDirectory& dir);
+// `lenient` takes headers as real exporters also write them: the words
+// "Named object" and "Tri-mesh" in any case, and empty lines between the
+// two lines.
+bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false);
+
+// What a lenient scan would find in a file that the strict one rejects:
+// the number of Tri-mesh objects, whether any of them stands apart from its
+// Tri-mesh line, and the first mark written in another case ("Named
+// Object:", "TRI-MESH"), if any. Opens and closes the file itself.
+struct LenientFinding {
+    int objects = 0;
+    bool apart = false;
+    std::string spelled_otherwise;
+};
+LenientFinding find_lenient_objects(const std::string& file_name);
 
 // Sets VertexCount and FaceCount of every entry from its Tri-mesh line (the
 // low 16 bits; declared_vertices and declared_faces keep the whole counts),

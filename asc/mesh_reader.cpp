@@ -1,6 +1,8 @@
 #include "asc/mesh_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "asc/scene_identity.h"
@@ -40,10 +42,48 @@ bool find_pair(std::string_view line, char letter, std::size_t& pos) {
     return true;
 }
 
+bool is_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// The decimal number at `pos` (digits, then a point and fraction digits)
+// times `multiply`, truncated toward zero, computed exactly on the digits:
+// the fraction's share is the carry that a long multiplication of its
+// digits by `multiply` brings past the point. Anything behind the digits,
+// an exponent too, is left. Nothing when the product is beyond 32 bits.
+std::optional<std::int64_t> multiplied_number(std::string_view line, std::size_t& pos,
+                                              std::int32_t multiply) {
+    constexpr std::int64_t kMax = INT32_MAX;
+    std::int64_t whole = 0;
+    for (; pos < line.size() && is_digit(line[pos]); ++pos) {
+        whole = std::min(whole * 10 + (line[pos] - '0'), kMax + 1);
+    }
+    std::int64_t fraction = 0;
+    if (pos < line.size() && line[pos] == '.') {
+        const std::size_t first = ++pos;
+        while (pos < line.size() && is_digit(line[pos])) {
+            ++pos;
+        }
+        for (std::size_t k = pos; k > first; --k) {
+            fraction = ((line[k - 1] - '0') * std::int64_t{multiply} + fraction) / 10;
+        }
+    }
+    if (whole > kMax) {
+        return std::nullopt;
+    }
+    const std::int64_t product = whole * multiply + fraction;  // below 2^62
+    if (product > kMax) {
+        return std::nullopt;
+    }
+    return product;
+}
+
 // One coordinate behind its pair: an optional "-", the digit run, divided by
-// scale (32-bit, truncating toward zero). 0 when the pair is missing.
+// scale (32-bit, truncating toward zero). 0 when the pair is missing. With
+// a multiplier (not 0), the number with its fraction is multiplied first;
+// `too_large` is set when that product is beyond 32 bits.
 std::int32_t read_coordinate(std::string_view line, char letter, std::size_t& pos,
-                             std::int32_t scale) {
+                             std::int32_t scale, std::int32_t multiply, bool& too_large) {
     if (!find_pair(line, letter, pos)) {
         return 0;
     }
@@ -51,6 +91,14 @@ std::int32_t read_coordinate(std::string_view line, char letter, std::size_t& po
     if (pos < line.size() && line[pos] == '-') {
         negative = true;
         ++pos;
+    }
+    if (multiply != 0) {
+        const std::optional<std::int64_t> product = multiplied_number(line, pos, multiply);
+        if (!product.has_value()) {
+            too_large = true;
+            return 0;
+        }
+        return static_cast<std::int32_t>((negative ? -*product : *product) / scale);
     }
     std::int32_t value = digit_run(line, pos);  // 0 to 2^31 - 1: negating cannot overflow
     if (negative) {
@@ -98,9 +146,16 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     if (entry == nullptr) {
         return MeshReadResult::complete;  // the dialogue has made sure the name exists
     }
+    return read_entry_mesh(dir, *entry, settings);
+}
+
+MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
+                               const ConversionSettings& settings) {
+    ObjectEntry* const entry = &chosen;
     // Settings never hold scale 0 (it takes the default 1); a direct caller
     // that passes it gets undivided values instead of a division by zero.
     const std::int32_t scale = settings.scale == 0 ? 1 : settings.scale;
+    const std::int32_t multiply = settings.multiply;
     const std::string vertex_marker = end_marker("Vertex ", entry->VertexCount);
     const std::string face_marker = end_marker("Face ", entry->FaceCount);
 
@@ -114,15 +169,22 @@ MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
     read_text_line(file);  // the Tri-mesh line
     read_text_line(file);  // the line after it, never examined
 
+    bool too_large = false;
     const bool vertices_done = read_part(file, vertex_marker, [&](std::string_view line) {
-        if (is_vertex_line(line)) {
+        if (is_vertex_line(line) && !too_large) {
             std::size_t pos = 0;
-            const std::int32_t x = read_coordinate(line, 'X', pos, scale);
-            const std::int32_t y = read_coordinate(line, 'Y', pos, scale);
-            const std::int32_t z = read_coordinate(line, 'Z', pos, scale);
-            append_vertex(dir, *entry, x, y, z);
+            const std::int32_t x = read_coordinate(line, 'X', pos, scale, multiply, too_large);
+            const std::int32_t y = read_coordinate(line, 'Y', pos, scale, multiply, too_large);
+            const std::int32_t z = read_coordinate(line, 'Z', pos, scale, multiply, too_large);
+            if (!too_large) {
+                append_vertex(dir, *entry, x, y, z);
+            }
         }
     });
+    if (too_large) {
+        close_text_file(file);
+        return MeshReadResult::coordinate_too_large;
+    }
     const bool faces_done =
         vertices_done && read_part(file, face_marker, [&](std::string_view line) {
             if (is_face_line(line)) {

@@ -10,9 +10,10 @@ namespace polyfold {
 
 enum class MeshReadResult {
     complete,
-    vertices_cut_short,  // the file ended before the vertex end marker
-    faces_cut_short,     // the file ended before the face end marker
-    scene_changed,       // the file is no longer the one that was scanned
+    vertices_cut_short,    // the file ended before the vertex end marker
+    faces_cut_short,       // the file ended before the face end marker
+    scene_changed,         // the file is no longer the one that was scanned
+    coordinate_too_large,  // with a multiplier, a coordinate's product is beyond 32 bits
 };
 
 // Reads the vertices and faces of the first entry named `chosen_name` into
@@ -22,5 +23,10 @@ enum class MeshReadResult {
 // the last line has been read; otherwise the result is scene_changed.
 MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
                          const ConversionSettings& settings);
+
+// The same for one given entry of the directory, which may share its name
+// with an earlier one.
+MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& entry,
+                               const ConversionSettings& settings);
 
 }  // namespace polyfold

@@ -14,6 +14,8 @@ struct ConversionSettings {
     std::int32_t eye_distance = 256;  // carried into the file header for the renderer
     std::int32_t z_offset = 512;      // carried into the file header for the renderer
     std::int16_t scale = 1;           // coordinates are divided by it
+    std::int32_t multiply = 0;        // not 0: coordinates are multiplied before the fraction goes
+    bool lenient = false;             // object headers as other exporters write them too
 };
 
 }  // namespace polyfold

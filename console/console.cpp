@@ -66,6 +66,7 @@ void open_console(Console& console, const ConsoleSetup& setup) {
                                .terminal_columns = setup.out_columns};
     }
     console.out_fd = setup.out_fd;
+    console.out_is_terminal = setup.out_is_terminal;
     console.input.fd = setup.in_fd;
     console.input.is_terminal = setup.in_is_terminal;
     // Typed at a terminal while the transcript goes elsewhere, a line is

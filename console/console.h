@@ -42,6 +42,7 @@ struct Console {
     RendererState renderer;  // chosen at open
     std::string pending;     // the renderer's bytes, until flush sends them to out_fd
     int out_fd = -1;
+    bool out_is_terminal = false;  // out_fd is a terminal, whichever renderer it has
     DialogueFlow flow;
     KeyInput input;
     GaugeThrottle gauge;

@@ -2,12 +2,13 @@
 // .qmx mesh file. main only sets up the console and turns the one exception
 // of the program into its report and exit status; a refused allocation that
 // cannot even be reported that way ends through base/out_of_memory.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "base/interrupt.h"
 #include "base/memory_meter.h"
@@ -16,39 +17,65 @@
 #include "base/signals.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "driver/help.h"
+#include "driver/object_list.h"
+#include "driver/options.h"
 #include "driver/run.h"
 
 namespace {
 
-// --help and --version, when alone, print on standard output and clear nothing.
-bool answer_info_option(const char* arg) {
-    if (std::strcmp(arg, "--version") == 0) {
-        std::printf("polyfold %s\n", POLYFOLD_VERSION);
-        return true;
+// --help and --version print on standard output and clear nothing.
+void answer_info_option(const polyfold::Options& options) {
+    if (options.help) {
+        const std::string_view text = polyfold::help_text();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
     }
-    if (std::strcmp(arg, "--help") == 0) {
-        polyfold::Console console;
-        polyfold::open_plain_console(console, STDOUT_FILENO);
-        polyfold::write_usage_lines(console);
-        polyfold::flush(console);
-        return true;
+    std::printf("polyfold %s\n", POLYFOLD_VERSION);
+}
+
+// A run whose questions the options answer reads nothing, and so leaves the
+// terminal alone: with standard input on /dev/null the console neither reads
+// keys nor changes the terminal's modes, and a run started in the background
+// is not stopped for doing so. Without /dev/null the input stays as it is;
+// nothing is read from it either way.
+void detach_standard_input() {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    if (fd > STDIN_FILENO) {
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
     }
-    return false;
 }
 
 // The program behind main's last resort for memory.
 int run_program(int argc, char** argv) {
-    if (argc == 2 && answer_info_option(argv[1])) {
+    const polyfold::CommandLine command = polyfold::parse_command_line(argc - 1, argv + 1);
+    if (!command.error.empty()) {
+        // A usage error of the options is one line, before anything is shown.
+        std::fprintf(stderr, "polyfold: %s (see polyfold --help)\n",
+                     polyfold::visible_text(command.error).c_str());
+        return 1;
+    }
+    const polyfold::Options& options = command.options;
+    if (options.help || options.version) {
+        answer_info_option(options);
         return 0;
+    }
+    if (polyfold::answers_every_question(options)) {
+        detach_standard_input();
     }
     polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();
+    // --list writes plain lines of its own: no screen, no terminal.
     polyfold::Console console;
-    polyfold::open_standard_console(console);
+    if (!options.list) {
+        polyfold::open_standard_console(console);
+    }
     int status = 0;
     try {
         try {
-            status = polyfold::run_conversion(console, argc - 1, argv + 1, available);
+            status = options.list ? polyfold::run_list(options, available)
+                                  : polyfold::run_conversion(console, options, available);
         } catch (const std::bad_alloc&) {
             // Records have their own report; this is any other allocation.
             throw polyfold::RuntimeError{polyfold::kStatusOutOfMemory, "out of memory", true};

@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "console/line_editor.h"
+#include "driver/error_lines.h"
 
 namespace polyfold {
 
@@ -44,20 +45,18 @@ void show_object_table(Console& console, const ObjectDirectory& dir) {
     write_line(console, kRule);
 }
 
-Choice choose_object(Console& console, ObjectDirectory& dir) {
-    Choice choice;
-    write_text(console, "Enter object name you want to convert: ");
-    choice.name = read_line(console);
-
+int ask_normals(Console& console, std::optional<bool> given) {
     write_text(console, "Create normals? (Y/N) ");
     int answer = 0;
+    if (given.has_value()) {
+        answer = *given ? 'Y' : 'N';
+    }
     while (answer != 'Y' && answer != 'N') {
         const int key = read_key(console);
         if (key == kEndOfInput) {
             line_end(console);
-            write_line(console, "ERROR: No answer to the question!");
-            choice.outcome = Choice::no_answer;
-            return choice;
+            error_line(console, "ERROR: No answer to the question!");
+            return 0;
         }
         if (key == 0) {
             read_key(console);  // the scan code of a cursor or function key: no answer
@@ -67,6 +66,24 @@ Choice choose_object(Console& console, ObjectDirectory& dir) {
     }
     write_char(console, static_cast<unsigned char>(answer));
     line_end(console);
+    return answer;
+}
+
+Choice choose_object(Console& console, ObjectDirectory& dir, const Answers& answers) {
+    Choice choice;
+    write_text(console, "Enter object name you want to convert: ");
+    if (answers.name.has_value()) {
+        choice.name = *answers.name;
+        write_line(console, choice.name);
+    } else {
+        choice.name = read_line(console);
+    }
+
+    const int answer = ask_normals(console, answers.normals);
+    if (answer == 0) {
+        choice.outcome = Choice::no_answer;
+        return choice;
+    }
 
     for (ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
         if (e->Name == choice.name) {
@@ -80,9 +97,9 @@ Choice choose_object(Console& console, ObjectDirectory& dir) {
     }
     if (choice.entry == nullptr) {
         line_end(console);
-        write_text(console, "ERROR: Object with name ");
-        write_highlighted(console, choice.name);
-        write_line(console, " not found!");
+        error_text(console, "ERROR: Object with name ");
+        error_highlighted(console, choice.name);
+        error_line(console, " not found!");
         choice.outcome = Choice::no_such_object;
     }
     return choice;

@@ -2,6 +2,7 @@
 // object to convert, and whether to create normals.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -18,9 +19,21 @@ struct Choice {
     ObjectEntry* entry = nullptr;  // the first entry of that name, when chosen
 };
 
+// Answers that the command line gives instead of the keyboard. Each one that
+// is given is shown behind its question as if it had been typed, and
+// nothing is read for it.
+struct Answers {
+    std::optional<std::string> name;
+    std::optional<bool> normals;
+};
+
 // Asks for the object name and the normals answer, marks CreateNormals on
 // every entry of that name after Y, and writes the error line when the name
 // matches nothing or no answer can come.
-Choice choose_object(Console& console, ObjectDirectory& dir);
+Choice choose_object(Console& console, ObjectDirectory& dir, const Answers& answers = {});
+
+// The normals question alone: 'Y' or 'N', or 0 after the error line when the
+// input ends before an answer.
+int ask_normals(Console& console, std::optional<bool> given);
 
 }  // namespace polyfold

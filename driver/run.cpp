@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
@@ -12,7 +13,9 @@
 #include "console/cp437.h"
 #include "console/memory_gauge.h"
 #include "driver/command_line.h"
+#include "driver/error_lines.h"
 #include "driver/object_table.h"
+#include "driver/output_names.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -54,6 +57,7 @@ struct Run {
     ObjectDirectory directory{};
     std::string shown_name{};  // the same in the screen's character set
     Choice choice{};
+    bool named_output = false;  // the mesh file's name comes from an option: shown whole
 };
 
 // A run that ends early shows no release, but the process still gives its
@@ -71,7 +75,7 @@ struct SilentRelease {
 void fail_below_progress(Console& console, const std::string& message) {
     return_to_flow(console);
     line_end(console);
-    write_line(console, message);
+    error_line(console, message);
 }
 
 // "done" at `col` of the row that the progress text was written on.
@@ -83,13 +87,24 @@ void write_done(Console& console, int col, int row, std::string_view done) {
 // Each phase below writes its own progress and error lines and returns
 // false when the run ends there with status 1.
 
+// The usage lines behind "ERROR: Parameter missing!": the USE line and the
+// four option lines.
+void write_usage_lines(Console& console) {
+    error_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
+    for (const OptionLine& option : kOptions) {
+        error_char(console, kSquare);
+        error_highlighted(console, option.name);
+        error_line(console, option.description);
+    }
+}
+
 bool check_argument_count(Console& console, int count) {
     if (count >= 1 && count <= 5) {
         return true;
     }
     line_end(console);
-    write_highlighted(console, "ERROR");
-    write_line(console, ": Parameter missing!");
+    error_highlighted(console, "ERROR");
+    error_line(console, ": Parameter missing!");
     write_usage_lines(console);
     return false;
 }
@@ -101,7 +116,7 @@ bool input_can_be_read_again(Run& run, const TextFile& file) {
     if (identity_of(file.fd, file.path).kind != FileKind::other) {
         return true;
     }
-    write_line(run.console, "ERROR: File " + run.shown_name +
+    error_line(run.console, "ERROR: File " + run.shown_name +
                                 " must be a regular file: it is read more than once!");
     return false;
 }
@@ -113,9 +128,9 @@ bool open_input(Run& run, TextFile& file) {
     write_line(console, run.shown_name);
     flush(console);  // in view however long the open takes
     if (!open_text_file(file, run.settings.input_path)) {
-        write_text(console, "ERROR: File ");
-        write_highlighted(console, run.shown_name);
-        write_line(console, " not found!");
+        error_text(console, "ERROR: File ");
+        error_highlighted(console, run.shown_name);
+        error_line(console, " not found!");
         return false;
     }
     if (!input_can_be_read_again(run, file)) {
@@ -136,9 +151,15 @@ std::string changed_scene_message(const Run& run) {
 
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
-    if (!scan_directory(file, run.directory)) {
-        write_line(run.console, "File " + run.shown_name +
+    if (!scan_directory(file, run.directory, run.settings.lenient)) {
+        error_line(run.console, "File " + run.shown_name +
                                     " may not be correct .asc file or some data are missing");
+        if (!run.settings.lenient) {
+            const std::string hint = lenient_hint(find_lenient_objects(run.settings.input_path));
+            if (!hint.empty()) {
+                error_line(run.console, hint);
+            }
+        }
         return false;
     }
     read_declared_counts(run.settings.input_path, run.directory);
@@ -151,13 +172,13 @@ bool scene_unchanged(Run& run) {
         return true;
     }
     return_to_flow(run.console);  // the gauge redraws of the scan moved the cursor
-    write_line(run.console, changed_scene_message(run));
+    error_line(run.console, changed_scene_message(run));
     return false;
 }
 
-bool choose(Run& run) {
+bool choose(Run& run, const Options& options) {
     show_object_table(run.console, run.directory);
-    run.choice = choose_object(run.console, run.directory);
+    run.choice = choose_object(run.console, run.directory, {options.object, options.normals});
     return run.choice.outcome == Choice::chosen;
 }
 
@@ -170,7 +191,7 @@ bool counts_fit_a_mesh_file(Run& run) {
                                       std::pair{entry.declared_faces, "faces"}}) {
         if (count > kMostStored) {
             line_end(run.console);
-            write_line(run.console, "ERROR: Object " + run.choice.name + " declares " +
+            error_line(run.console, "ERROR: Object " + run.choice.name + " declares " +
                                         std::to_string(count) + " " + what +
                                         "; a .qmx file holds at most " +
                                         std::to_string(kMostStored) + "!");
@@ -206,9 +227,15 @@ bool read_chosen_object(Run& run) {
     write_text(console, "Reading vertices and faces...");
     const int row = cursor_row(console);
     flush(console);
-    const MeshReadResult read = read_mesh(run.choice.name, run.directory, run.settings);
+    const MeshReadResult read = read_entry_mesh(run.directory, *run.choice.entry, run.settings);
     if (read == MeshReadResult::scene_changed) {
         fail_below_progress(console, changed_scene_message(run));
+        return false;
+    }
+    if (read == MeshReadResult::coordinate_too_large) {
+        fail_below_progress(console, "ERROR: Object " + run.choice.name + " times " +
+                                         std::to_string(run.settings.multiply) +
+                                         " has a coordinate beyond 32 bits!");
         return false;
     }
     if (read != MeshReadResult::complete) {
@@ -229,20 +256,20 @@ bool centre_and_make_normals(Run& run) {
         case CenterResult::centred:
             break;
         case CenterResult::no_vertices:
-            write_line(console, "ERROR: Object " + name + " has no vertices!");
+            error_line(console, "ERROR: Object " + name + " has no vertices!");
             return false;
         case CenterResult::too_large:
-            write_line(console, "ERROR: Object " + name +
+            error_line(console, "ERROR: Object " + name +
                                     " is too large: its centred coordinates exceed 32 bits!");
             return false;
     }
     if (const auto mismatch = count_mismatch(name, entry)) {
-        write_line(console, *mismatch);
+        error_line(console, *mismatch);
         return false;
     }
     // A face that names no vertex would make the renderer read outside its arrays.
     if (const auto bad = find_bad_face(entry)) {
-        write_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " + name +
+        error_line(console, "ERROR: Face " + std::to_string(bad->face) + " of object " + name +
                                 " names vertex " + std::to_string(bad->index) +
                                 ", which does not exist!");
         return false;
@@ -259,7 +286,8 @@ bool centre_and_make_normals(Run& run) {
 bool write_output(Run& run) {
     Console& console = run.console;
     const std::string& base = run.settings.output_base;
-    write_text(console, "Creating file " + display_name(base) + ".qmx...");
+    const std::string message = "Creating file " + display_name(base) + ".qmx...";
+    write_text(console, message);
     flush(console);
     if (write_mesh_file(run.settings, run.choice.name, *run.choice.entry) ==
         WriteResult::would_replace_input) {
@@ -267,52 +295,146 @@ bool write_output(Run& run) {
                                          ".qmx is the input file itself; it is left as it is!");
         return false;
     }
-    write_done(console, 30, cursor_row(console), " done");
+    // " done" goes to column 30, over the end of a longer message, unless
+    // the name is the user's own: then it follows the message.
+    if (run.named_output && message.size() >= 29) {
+        write_line(console, " done");
+    } else {
+        write_done(console, 30, cursor_row(console), " done");
+    }
     return true;
 }
 
-void release_records(Run& run) {
+// Releases the records of `entry`, or of the whole directory when it is null.
+void release_records(Run& run, ObjectEntry* entry) {
     write_text(run.console, "Deallocating memory... ");
     const int row = cursor_row(run.console);
-    release_all(run.directory);
+    if (entry != nullptr) {
+        release_records(run.directory, *entry);
+    } else {
+        release_all(run.directory);
+    }
     write_done(run.console, 24, row, "       done");
+}
+
+// One object of --all, from its heading to its release. A user-level
+// failure leaves the object's records released and the cursor behind its
+// error line.
+bool convert_entry(Run& run, ObjectEntry& entry, int number, int total) {
+    Console& console = run.console;
+    run.choice = Choice{.outcome = Choice::chosen, .name = entry.Name, .entry = &entry};
+    line_end(console);
+    write_text(console, "Object " + std::to_string(number) + " of " + std::to_string(total) + ": ");
+    write_highlighted(console, entry.Name);
+    // The heading's line ends with the empty line that the reading starts with.
+    if (counts_fit_a_mesh_file(run) && read_chosen_object(run) && centre_and_make_normals(run) &&
+        write_output(run)) {
+        release_records(run, &entry);
+        return true;
+    }
+    release_records(run.directory, entry);
+    return_to_flow(console);  // the release has moved the cursor to the gauge
+    return false;
+}
+
+// --all: every object of the table into its own file, one normals answer
+// for all, and a summary line. False when any object failed, or none was
+// there to convert.
+bool convert_all(Run& run, const Options& options) {
+    Console& console = run.console;
+    show_object_table(console, run.directory);
+    const int answer = ask_normals(console, options.normals);
+    if (answer == 0) {
+        return false;
+    }
+    const std::vector<std::string> bases =
+        all_output_bases(run.directory, run.settings.output_base, options.output);
+    const int total = static_cast<int>(bases.size());
+    int converted = 0;
+    int number = 0;
+    for (ObjectEntry* e = run.directory.first; e != nullptr; e = e->next) {
+        e->CreateNormals = answer == 'Y';
+        run.settings.output_base = bases[static_cast<std::size_t>(number)];
+        if (convert_entry(run, *e, ++number, total)) {
+            ++converted;
+        }
+    }
+    line_end(console);
+    std::string summary = std::to_string(converted) + " of " + std::to_string(total) +
+                          (total == 1 ? " object converted" : " objects converted");
+    if (converted < total) {
+        summary += "; " + std::to_string(total - converted) + " failed";
+    }
+    const bool all_converted = total > 0 && converted == total;
+    if (all_converted) {
+        write_line(console, summary);
+    } else {
+        error_line(console, summary);
+    }
+    return all_converted;
 }
 
 }  // namespace
 
-void write_usage_lines(Console& console) {
-    write_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
-    for (const OptionLine& option : kOptions) {
-        write_char(console, kSquare);
-        write_highlighted(console, option.name);
-        write_line(console, option.description);
+std::string lenient_hint(const LenientFinding& finding) {
+    if (finding.objects == 0) {
+        return {};
     }
+    const bool one = finding.objects == 1;
+    std::string hint =
+        "It holds " + std::to_string(finding.objects) + (one ? " named object" : " named objects");
+    if (finding.apart && !finding.spelled_otherwise.empty()) {
+        hint += " spelled or spaced otherwise";
+    } else if (finding.apart) {
+        hint += one ? " apart from its Tri-mesh line" : " apart from their Tri-mesh lines";
+    } else {
+        hint += " spelled \"" + finding.spelled_otherwise + "\"";
+    }
+    return hint + "; try --lenient.";
 }
 
-int run_conversion(Console& console, int count, const char* const* args,
-                   std::int64_t available_bytes) {
+int run_conversion(Console& console, const Options& options, std::int64_t available_bytes) {
+    std::vector<const char*> args;
+    for (const std::string& arg : options.positional) {
+        args.push_back(arg.c_str());
+    }
+    const int count = static_cast<int>(args.size());
     clear_screen(console);
     write_banner(console);
-    if (!check_argument_count(console, count)) {
+    // With options the command line has been checked before the banner.
+    if (!options.any && !check_argument_count(console, count)) {
         return 1;
     }
 
-    Run run{.console = console, .settings = build_settings(count, args)};
+    Run run{.console = console, .settings = build_settings(count, args.data())};
+    run.settings.lenient = options.lenient;
+    run.settings.multiply = options.multiply;
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
     const SilentRelease release_on_exit{run.directory};
     run.shown_name = display_name(run.settings.input_path);
 
+    if (options.output.has_value() && !options.all) {
+        run.settings.output_base =
+            output_base_from_option(*options.output, run.settings.output_base);
+    }
+    run.named_output = options.output.has_value() || options.all;
+
     TextFile file;
-    const bool converted = open_input(run, file) && read_directory(run, file) &&
-                           scene_unchanged(run) && choose(run) && counts_fit_a_mesh_file(run) &&
+    if (!open_input(run, file) || !read_directory(run, file) || !scene_unchanged(run)) {
+        return 1;
+    }
+    if (options.all) {
+        return convert_all(run, options) ? 0 : 1;
+    }
+    const bool converted = choose(run, options) && counts_fit_a_mesh_file(run) &&
                            read_chosen_object(run) && centre_and_make_normals(run) &&
                            write_output(run);
     if (!converted) {
         return 1;
     }
-    release_records(run);
+    release_records(run, nullptr);
     return 0;
 }
 

@@ -4,18 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "asc/directory_scan.h"
 
 #include "console/console.h"
+#include "driver/options.h"
 
 namespace polyfold {
 
-// `count` arguments behind the program name; `available_bytes` is the memory
-// available for records at start-up.
-int run_conversion(Console& console, int count, const char* const* args,
-                   std::int64_t available_bytes);
+// The run that the command line's options and positional arguments ask for;
+// `available_bytes` is the memory available for records at start-up.
+int run_conversion(Console& console, const Options& options, std::int64_t available_bytes);
 
-// The usage lines behind "ERROR: Parameter missing!" (the USE line and the
-// four option lines); --help prints them too.
-void write_usage_lines(Console& console);
+// The line behind "File ... may not be correct .asc file" when a lenient
+// scan would read the file; empty when it would not either.
+std::string lenient_hint(const LenientFinding& finding);
 
 }  // namespace polyfold

@@ -46,11 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     meter.available_at_start = std::int64_t{64} << 20;  // keeps a hostile count cheap
     ObjectDirectory dir;
     dir.meter = &meter;
+    // The size picks the reading's variants: lenient headers, a multiplier.
+    const bool lenient = size % 2 == 1;
     try {
-        if (support::scan_scene(path, dir) == support::SceneScan::scanned) {
+        const support::SceneScan scan = support::scan_scene(path, dir, lenient);
+        if (scan == support::SceneScan::no_tri_mesh && !lenient) {
+            find_lenient_objects(path);  // the hint of a rejected file
+        }
+        if (scan == support::SceneScan::scanned) {
             ConversionSettings settings;
             settings.input_path = path;
             settings.scale = static_cast<std::int16_t>(size % 5 == 0 ? -3 : 1);
+            settings.multiply = size % 7 == 0 ? 2147483647 : size % 7 == 1 ? 1000 : 0;
             const auto normal_size = static_cast<std::int16_t>(size % 3 == 0 ? -32768 : 256);
             for (const ObjectEntry* e : support::convert_every_object(dir, settings, normal_size)) {
                 const auto header = qmx::encode_header(mesh_header(e->Name, *e, settings));

@@ -546,6 +546,11 @@ int TerminalRun::polyfold_pid() {
     return polyfold_pid_;
 }
 
+std::string TerminalRun::modes_now() const {
+    ProcessOptions options;
+    return run_process({"stty", "-a", "-F", pane_tty_}, options).out;
+}
+
 std::string TerminalRun::modes_after_exit() const {
     return dir_.read(kModesFile).value_or("");
 }

@@ -158,6 +158,8 @@ class TerminalRun {
     std::optional<int> wait_for_exit(int timeout_ms = kTimeoutMs);
     // `stty -a` of the pane's terminal taken right after polyfold ended.
     std::string modes_after_exit() const;
+    // `stty -a` of the pane's terminal now, while polyfold may still run.
+    std::string modes_now() const;
     // polyfold's process (0 when it is not running).
     int polyfold_pid();
 

@@ -101,7 +101,8 @@ TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
         const ProcessResult r = run_process({polyfold_binary(), c.path}, options);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "ERROR: File " + c.path +
+                             " must be a regular file: it is read more than once!\n");  // the copy
         EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\nERROR: File " + c.path +
                                     " must be a regular file: it is read more than once!\n"))
             << r.out;
@@ -151,7 +152,7 @@ TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.name + "\nn");
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.error + "\n");  // the copy
         EXPECT_NE(r.out.find("\n" + c.table_row + "\n"), std::string::npos) << r.out;
         EXPECT_TRUE(r.out.ends_with("Create normals? (Y/N) N\n\n" + c.error + "\n")) << r.out;
         const std::string mesh = dir.read("scene.qmx").value_or("");
@@ -207,7 +208,7 @@ TEST(E2EInputFaults, ListsThatDisagreeWithTheirDeclaredCountsAreNotConverted) {
         const ProcessResult r = run_polyfold({"scene.asc"}, dir.path(), c.object + "\ny");
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.error + "\n");  // the copy
         EXPECT_TRUE(r.out.ends_with(
             "Create normals? (Y/N) Y\n\nReading vertices and faces... done\n" + c.error + "\n"))
             << r.out;
@@ -239,7 +240,7 @@ TEST(E2EInputFaults, ASceneEditedWhileThePromptWaitsIsNotConverted) {
         const ProcessResult r = run_with_edit_at_prompt(dir, c.edit, "Pyramid\nn");
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "ERROR: File scene.asc was changed while polyfold was reading it!\n");
         const std::string out = dir.read("out").value_or("");
         EXPECT_TRUE(
             out.ends_with("Create normals? (Y/N) N\n\n"

@@ -77,7 +77,7 @@ TEST(E2EObjectFailure, StopsWithOneErrorLine) {
         const ProcessResult r = run_polyfold({c.file}, dir.path(), std::string("T\n") + c.answer);
         ASSERT_FALSE(r.timed_out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.err, c.tail.substr(c.tail.rfind("ERROR"))) << c.what;  // the copy
         const std::string expected_end =
             std::string("Create normals? (Y/N) ") + c.answer + "\n\n" + c.tail;
         EXPECT_TRUE(r.out.ends_with(expected_end)) << c.what << "\n" << r.out;

@@ -143,8 +143,8 @@ std::vector<TranscriptCase> transcript_cases() {
          .status = 1,
          .expected =
              "\nConverting file " + kName64 + "\n\nERROR: File " + kName64 + " not\n found!\n"},
-        {.label = "HelpWithAnotherArgumentIsAFileName",
-         .args = {"--help", "256"},
+        {.label = "HelpBehindDashDashIsAFileName",
+         .args = {"--", "--help"},
          .status = 1,
          .expected = opening("--help") + "ERROR: File --help not found!\n"},
         {.label = "NoTriMeshObject",
@@ -289,6 +289,31 @@ std::vector<TranscriptCase> transcript_cases() {
     };
 }
 
+// What a status-1 ending copies to standard error: the transcript's lines
+// from the first that starts with "ERROR" or "File " to the end, each
+// message whole rather than cut into 80-column pieces.
+std::string error_copy(const std::string& transcript) {
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, end; (end = transcript.find('\n', pos)) != std::string::npos;
+         pos = end + 1) {
+        lines.push_back(transcript.substr(pos, end - pos));
+    }
+    std::string copy;
+    bool copying = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        copying = copying || lines[i].starts_with("ERROR") || lines[i].starts_with("File ");
+        if (!copying) {
+            continue;
+        }
+        std::string message = lines[i];
+        while (lines[i].size() == 80 && i + 1 < lines.size()) {
+            message += lines[++i];
+        }
+        copy += message + "\n";
+    }
+    return copy;
+}
+
 class TranscriptRun : public ::testing::TestWithParam<TranscriptCase> {};
 
 TEST_P(TranscriptRun, ShowsTheExactTranscript) {
@@ -307,9 +332,9 @@ TEST_P(TranscriptRun, ShowsTheExactTranscript) {
     const ProcessResult r = run_polyfold(c.args, dir.path(), c.input);
     ASSERT_FALSE(r.timed_out) << "polyfold did not end; output so far:\n" << r.out;
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "escape sequence in the transcript";
     const Transcript t = split(r.out);
+    EXPECT_EQ(r.err, c.status == 1 ? error_copy(c.expected) : "");
     expect_banner(t.banner);
     EXPECT_EQ(t.rest, c.expected);
     if (!c.output_file.empty()) {
@@ -346,16 +371,15 @@ TEST(E2ETranscript, SampleRunWritesBox01File) {
     }
 }
 
-TEST(E2ETranscript, HelpPrintsTheUsageLinesOnly) {
+TEST(E2ETranscript, HelpPrintsTheHelpTextOnly) {
     TempDir dir;
     const ProcessResult r = run_polyfold({"--help"}, dir.path(), "");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    std::string expected;
-    for (const std::string& line : usage_lines()) {
-        expected += line + "\n";
-    }
-    EXPECT_EQ(r.out, expected);  // no banner, no ERROR line, no clearing
+    // No banner, no ERROR line, no clearing.
+    EXPECT_TRUE(r.out.starts_with("Usage: polyfold [OPTIONS] FILE ")) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
 

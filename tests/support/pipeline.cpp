@@ -7,12 +7,12 @@
 
 namespace polyfold::support {
 
-SceneScan scan_scene(const std::string& path, ObjectDirectory& dir) {
+SceneScan scan_scene(const std::string& path, ObjectDirectory& dir, bool lenient) {
     TextFile file;
     if (!open_text_file(file, path)) {
         return SceneScan::not_opened;
     }
-    if (!scan_directory(file, dir)) {
+    if (!scan_directory(file, dir, lenient)) {
         return SceneScan::no_tri_mesh;
     }
     read_declared_counts(path, dir);

@@ -21,8 +21,9 @@ enum class SceneScan {
     scanned,      // the entries are made and hold their declared counts
 };
 
-// scan_directory of the file at `path` into `dir`, then read_declared_counts.
-SceneScan scan_scene(const std::string& path, ObjectDirectory& dir);
+// scan_directory of the file at `path` into `dir` (strict, or `lenient`),
+// then read_declared_counts.
+SceneScan scan_scene(const std::string& path, ObjectDirectory& dir, bool lenient = false);
 
 // How far the conversion of one object got.
 enum class ObjectConversion {

@@ -1,0 +1,21 @@
+// The error lines that end a run with status 1 (from "ERROR..." or "File
+// ... may not be correct" to the end of the run). They go to the console
+// like every line, and when standard output is not a terminal (a log, a
+// pipe) also to standard error, so that a script that keeps the transcript
+// quiet still sees why the run failed. The copy shows the same characters
+// as the transcript, one line per message, not cut at 80 columns.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace polyfold {
+
+void error_text(Console& console, std::string_view text);
+void error_highlighted(Console& console, std::string_view text);
+void error_char(Console& console, unsigned char ch);
+void error_line_end(Console& console);
+void error_line(Console& console, std::string_view text);  // the text, then the line end
+
+}  // namespace polyfold

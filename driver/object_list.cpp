@@ -1,0 +1,93 @@
+#include "driver/object_list.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "asc/text_file.h"
+#include "base/memory_meter.h"
+#include "base/run_error.h"
+#include "console/cp437.h"
+#include "driver/plain_output.h"
+#include "driver/run.h"
+
+namespace polyfold {
+
+namespace {
+
+// A line on standard error, its control bytes shown as glyphs.
+void write_error(const std::string& line) {
+    std::fprintf(stderr, "%s\n", visible_text(line).c_str());
+}
+
+}  // namespace
+
+std::string escaped_name(std::string_view name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string list_line(const ObjectEntry& entry) {
+    return escaped_name(entry.Name) + '\t' + std::to_string(entry.declared_vertices) + '\t' +
+           std::to_string(entry.declared_faces) + '\t' + std::to_string(entry.ObjectLine) + '\n';
+}
+
+int run_list(const Options& options, std::int64_t available_bytes) {
+    const std::string& path = options.positional.front();
+
+    MemoryMeter meter;
+    meter.available_at_start = available_bytes;
+    ObjectDirectory dir;
+    dir.meter = &meter;
+    struct ReleaseOnExit {
+        ObjectDirectory& dir;
+        ~ReleaseOnExit() { release_all(dir); }
+    } const release{dir};
+
+    TextFile file;
+    if (!open_text_file(file, path)) {
+        write_error("ERROR: File " + path + " not found!");
+        return 1;
+    }
+    if (!scan_directory(file, dir, options.lenient)) {
+        write_error("File " + path + " may not be correct .asc file or some data are missing");
+        const std::string hint =
+            options.lenient ? std::string() : lenient_hint(find_lenient_objects(path));
+        if (!hint.empty()) {
+            write_error(hint);
+        }
+        return 1;
+    }
+    read_declared_counts(path, dir);
+    if (dir.scanned_file_changed) {
+        write_error("ERROR: File " + path + " was changed while polyfold was reading it!");
+        return 1;
+    }
+    std::string text;
+    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        text += list_line(*e);
+    }
+    if (!write_all(STDOUT_FILENO, text)) {
+        throw_os_error(errno, "writing standard output");
+    }
+    return 0;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,221 @@
+#include "driver/options.h"
+
+#include "driver/output_names.h"
+
+namespace polyfold {
+
+namespace {
+
+constexpr OptionSpec kObject{"object", 0, true};
+constexpr OptionSpec kNormals{"normals", 0, false};
+constexpr OptionSpec kNoNormals{"no-normals", 0, false};
+constexpr OptionSpec kOutput{"output", 'o', true};
+constexpr OptionSpec kAll{"all", 0, false};
+constexpr OptionSpec kList{"list", 0, false};
+constexpr OptionSpec kLenient{"lenient", 0, false};
+constexpr OptionSpec kMultiply{"multiply", 0, true};
+constexpr OptionSpec kHelp{"help", 'h', false};
+constexpr OptionSpec kVersion{"version", 'V', false};
+
+constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kOutput, kAll,
+                                 kList,   kLenient, kMultiply,  kHelp,   kVersion};
+
+bool is_letter(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+const OptionSpec* find_long(std::span<const OptionSpec> specs, std::string_view name) {
+    for (const OptionSpec& spec : specs) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
+    for (const OptionSpec& spec : specs) {
+        if (spec.short_name != 0 && spec.short_name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// A positive whole number of decimal digits up to 2^31 - 1, or 0 for
+// anything else.
+std::int32_t positive_number(std::string_view text) {
+    std::int64_t value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            return 0;
+        }
+        value = value * 10 + (ch - '0');
+        if (value > INT32_MAX) {
+            return 0;
+        }
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// The option at args[i] (which looks like one), with its value; moves i past
+// the value when that is the next argument. An error text when it is wrong.
+std::string take_option(int count, const char* const* args, int& i,
+                        std::span<const OptionSpec> specs, GivenOption& given) {
+    const std::string_view arg = args[i];
+    std::string_view spelled = arg;  // the option as named in an error
+    std::string_view attached;       // a value written into the argument itself
+    bool has_attached = false;
+    if (arg.starts_with("--")) {
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string_view::npos) {
+            spelled = arg.substr(0, equals);
+            attached = arg.substr(equals + 1);
+            has_attached = true;
+        }
+        given.spec = find_long(specs, spelled.substr(2));
+    } else {
+        given.spec = find_short(specs, arg[1]);
+        if (given.spec != nullptr) {
+            spelled = arg.substr(0, 2);
+        }
+        if (given.spec != nullptr && arg.size() > 2) {
+            if (!given.spec->takes_value) {
+                return "unknown option " + std::string(arg);
+            }
+            attached = arg.substr(2);
+            has_attached = true;
+        }
+    }
+    if (given.spec == nullptr) {
+        return "unknown option " + std::string(spelled);
+    }
+    if (!given.spec->takes_value) {
+        if (has_attached) {
+            return "option " + std::string(spelled) + " takes no value";
+        }
+        return {};
+    }
+    if (has_attached) {
+        given.value = attached;
+        return {};
+    }
+    // "--" is never a value: an option in front of it has lost its own.
+    if (i + 1 >= count || std::string_view(args[i + 1]) == "--") {
+        return "option " + std::string(spelled) + " needs a value";
+    }
+    given.value = args[++i];
+    return {};
+}
+
+}  // namespace
+
+std::span<const OptionSpec> polyfold_option_specs() {
+    return kSpecs;
+}
+
+bool looks_like_option(std::string_view arg) {
+    return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || is_letter(arg[1]));
+}
+
+SplitArguments split_arguments(int count, const char* const* args,
+                               std::span<const OptionSpec> specs) {
+    SplitArguments split;
+    int i = 0;
+    bool options_ended = false;
+    for (; i < count; ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--") {
+            options_ended = true;
+            ++i;
+            break;
+        }
+        if (!looks_like_option(arg)) {
+            break;
+        }
+        GivenOption given;
+        split.error = take_option(count, args, i, specs, given);
+        if (!split.error.empty()) {
+            return split;
+        }
+        split.options.push_back(std::move(given));
+    }
+    for (; i < count; ++i) {
+        const std::string_view arg = args[i];
+        if (!options_ended && !split.positional.empty() && looks_like_option(arg)) {
+            split.error = "option " + std::string(arg) + " comes after the file name " +
+                          split.positional.front() + "; options go before it";
+            return split;
+        }
+        split.positional.emplace_back(arg);
+    }
+    return split;
+}
+
+CommandLine parse_command_line(int count, const char* const* args) {
+    CommandLine command;
+    SplitArguments split = split_arguments(count, args, kSpecs);
+    if (!split.error.empty()) {
+        command.error = std::move(split.error);
+        return command;
+    }
+    Options& options = command.options;
+    options.positional = std::move(split.positional);
+    options.any = !split.options.empty();
+    for (const GivenOption& given : split.options) {
+        const std::string_view name = given.spec->name;
+        if (name == kObject.name) {
+            options.object = given.value;
+        } else if (name == kNormals.name || name == kNoNormals.name) {
+            options.normals = name == kNormals.name;
+        } else if (name == kOutput.name) {
+            options.output = given.value;
+        } else if (name == kAll.name) {
+            options.all = true;
+        } else if (name == kList.name) {
+            options.list = true;
+        } else if (name == kLenient.name) {
+            options.lenient = true;
+        } else if (name == kMultiply.name) {
+            options.multiply = positive_number(given.value);
+            if (options.multiply == 0) {
+                command.error = "--multiply needs a whole number from 1 to 2147483647, not \"" +
+                                given.value + "\"";
+                return command;
+            }
+        } else if (name == kHelp.name) {
+            options.help = true;
+        } else if (name == kVersion.name) {
+            options.version = true;
+        }
+    }
+    if (options.help || options.version || !options.any) {
+        return command;
+    }
+    const char* list_excludes = options.object          ? "--object"
+                                : options.normals       ? "--normals or --no-normals"
+                                : options.multiply != 0 ? "--multiply"
+                                : options.output        ? "--output"
+                                : options.all           ? "--all"
+                                                        : nullptr;
+    if (options.list && list_excludes != nullptr) {
+        command.error = std::string("--list cannot be combined with ") + list_excludes;
+    } else if (options.all && options.object) {
+        command.error = "--all cannot be combined with --object";
+    } else if (options.all && options.output && !is_folder(*options.output)) {
+        command.error =
+            "with --all, --output names a folder, and there is none called " + *options.output;
+    } else if (options.positional.empty()) {
+        command.error = "no scene file given";
+    } else if (options.positional.size() > 5) {
+        command.error = "too many arguments: at most four numbers follow the file name";
+    }
+    return command;
+}
+
+bool answers_every_question(const Options& options) {
+    return options.list ||
+           ((options.object.has_value() || options.all) && options.normals.has_value());
+}
+
+}  // namespace polyfold

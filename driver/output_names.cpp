@@ -1,0 +1,93 @@
+#include "driver/output_names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace polyfold {
+
+namespace {
+
+constexpr std::string_view kExtension = ".qmx";
+// The writer's temporary file is "." + name + ".XXXXXX" in the same folder.
+constexpr std::size_t kTemporaryExtra = 8;
+constexpr long kUsualNameMax = 255;
+
+std::string_view folder_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+std::string_view last_part(std::string_view path) {
+    return path.substr(folder_of(path).size());
+}
+
+std::string inside(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !path.ends_with('/')) {
+        path += '/';
+    }
+    return path + std::string(name);
+}
+
+// The longest file name (with ".qmx") that the folder takes for a mesh file.
+std::size_t longest_name(std::string_view folder) {
+    const std::string where = folder.empty() ? "." : std::string(folder);
+    long name_max = ::pathconf(where.c_str(), _PC_NAME_MAX);
+    if (name_max <= 0) {
+        name_max = kUsualNameMax;
+    }
+    const auto limit = static_cast<std::size_t>(name_max);
+    return limit > kTemporaryExtra + kExtension.size() + 1 ? limit - kTemporaryExtra : 1;
+}
+
+}  // namespace
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string output_base_from_option(const std::string& value, const std::string& default_base) {
+    if (value.ends_with('/') || is_folder(value)) {
+        return inside(value, last_part(default_base));
+    }
+    if (value.ends_with(kExtension)) {
+        return value.substr(0, value.size() - kExtension.size());
+    }
+    return value;
+}
+
+std::string file_name_part(std::string_view object_name) {
+    std::string part;
+    for (const char ch : object_name) {
+        const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                          (ch >= '0' && ch <= '9') || ch == '.' || ch == '_' || ch == '-';
+        part += kept ? ch : '_';
+    }
+    return part.empty() ? "_" : part;
+}
+
+std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
+                                          const std::string& default_base,
+                                          const std::optional<std::string>& folder) {
+    const std::string_view base_folder = folder.has_value() ? *folder : folder_of(default_base);
+    const std::size_t room = longest_name(base_folder) - kExtension.size();
+    std::vector<std::string> bases;
+    std::set<std::string> taken;
+    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        const std::string stem =
+            std::string(last_part(default_base)) + "-" + file_name_part(e->Name);
+        std::string name = stem.substr(0, room);
+        for (int k = 2; taken.contains(name); ++k) {
+            const std::string suffix = "-" + std::to_string(k);
+            name = stem.substr(0, room > suffix.size() ? room - suffix.size() : 0) + suffix;
+        }
+        taken.insert(name);
+        bases.push_back(inside(base_folder, name));
+    }
+    return bases;
+}
+
+}  // namespace polyfold

@@ -1,0 +1,37 @@
+// Where the mesh files go when the command line says: -o names the file or
+// a folder for it, and --all gives every object a file of its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesh/mesh_store.h"
+
+namespace polyfold {
+
+// The base name (without ".qmx") that -o VALUE gives: inside VALUE with the
+// default base's last part when VALUE is a folder (or ends with "/"),
+// otherwise VALUE itself without a ".qmx" at its end, since the writer adds
+// that.
+std::string output_base_from_option(const std::string& value, const std::string& default_base);
+
+// An object name as a part of a file name: A-Z, a-z, 0-9, ".", "_" and "-"
+// stay, every other byte becomes "_", and an empty name becomes "_".
+std::string file_name_part(std::string_view object_name);
+
+// For --all, the base names of every entry's file in directory order:
+// `<default base>-<object>` beside the input, or `<folder>/<last part of
+// the default base>-<object>` with a folder. Names that collide get -2, -3
+// and so on; each file name is cut so that it fits the folder's limit for
+// a name together with the extra characters of the temporary file that the
+// writer makes beside it.
+std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
+                                          const std::string& default_base,
+                                          const std::optional<std::string>& folder);
+
+// Whether `path` names an existing folder.
+bool is_folder(const std::string& path);
+
+}  // namespace polyfold

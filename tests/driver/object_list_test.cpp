@@ -1,0 +1,40 @@
+#include "driver/object_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace polyfold {
+namespace {
+
+TEST(ObjectList, NamesStayOneFieldOfOneLine) {
+    struct Case {
+        std::string name, field;
+    };
+    const Case cases[] = {
+        {"Box01", "Box01"},
+        {"Front Wall", "Front Wall"},
+        {"a\tb", "a\\tb"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string("\x01\x1b\x7f", 3), "\\x01\\x1b\\x7f"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"caf\xc3\xa9 \x82", "caf\\xc3\\xa9 \\x82"},
+        {"\\x41", "\\\\x41"},  // a name that spells an escape keeps spelling it
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escaped_name(c.name), c.field) << c.field;
+    }
+}
+
+TEST(ObjectList, LineHoldsNameCountsAndLineNumber) {
+    ObjectEntry entry;
+    entry.Name = "Front\tWall";
+    entry.ObjectLine = 53;
+    entry.declared_vertices = 70000;
+    entry.declared_faces = 2;
+    EXPECT_EQ(list_line(entry), "Front\\tWall\t70000\t2\t53\n");
+}
+
+}  // namespace
+}  // namespace polyfold

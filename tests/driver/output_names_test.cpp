@@ -1,0 +1,93 @@
+#include "driver/output_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace polyfold {
+namespace {
+
+TEST(OutputNames, OutputOptionNamesTheFileOrItsFolder) {
+    support::TempDir dir;
+    const std::string folder = dir.path();
+    struct Case {
+        std::string value, default_base, base;
+    };
+    const Case cases[] = {
+        {"out.qmx", "scene", "out"},
+        {"out", "scene", "out"},
+        {"out.mesh", "scene", "out.mesh"},  // the writer adds .qmx
+        {"OUT.QMX", "scene", "OUT.QMX"},
+        {"sub/", "x/scene", "sub/scene"},
+        {folder, "x/scene", folder + "/scene"},
+        {folder + "/", "scene", folder + "/scene"},
+        {folder + "/m.qmx", "scene", folder + "/m"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(output_base_from_option(c.value, c.default_base), c.base) << c.value;
+    }
+}
+
+TEST(OutputNames, ObjectNamesBecomeSafeFileNameParts) {
+    EXPECT_EQ(file_name_part("Box01"), "Box01");
+    EXPECT_EQ(file_name_part("Front Wall"), "Front_Wall");
+    EXPECT_EQ(file_name_part(".a-b_c.9Z"), ".a-b_c.9Z");
+    EXPECT_EQ(file_name_part("a/b\\c*?"), "a_b_c__");
+    EXPECT_EQ(file_name_part("caf\xc3\xa9"), "caf__");  // every byte on its own
+    EXPECT_EQ(file_name_part(std::string("\0\t", 2)), "__");
+    EXPECT_EQ(file_name_part(""), "_");
+}
+
+struct Directory {
+    ObjectDirectory dir;
+    explicit Directory(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            append_entry(dir, name, 2, 0);
+        }
+    }
+    ~Directory() { release_all(dir); }
+};
+
+TEST(OutputNames, EveryObjectGetsAFileOfItsOwn) {
+    const Directory d({"Box01", "Front Wall", "Front_Wall", "Box01-2", "Box01", "", "Front Wall"});
+    const std::vector<std::string> beside = {
+        "scene-Box01",   "scene-Front_Wall", "scene-Front_Wall-2", "scene-Box01-2",
+        "scene-Box01-3", "scene-_",          "scene-Front_Wall-3"};
+    EXPECT_EQ(all_output_bases(d.dir, "scene", std::nullopt), beside);
+
+    const Directory one({"Box01"});
+    EXPECT_EQ(all_output_bases(one.dir, "in/scene", std::nullopt),
+              std::vector<std::string>{"in/scene-Box01"});
+    EXPECT_EQ(all_output_bases(one.dir, "in/scene", "out"),
+              std::vector<std::string>{"out/scene-Box01"});
+    EXPECT_EQ(all_output_bases(one.dir, "in/scene", "out/"),
+              std::vector<std::string>{"out/scene-Box01"});
+}
+
+// Long names are cut so that name and temporary file fit the folder's limit,
+// and names that are equal once cut are told apart.
+TEST(OutputNames, LongNamesAreCutToTheFolderLimit) {
+    support::TempDir dir;
+    const long name_max = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 20);
+    const auto longest = static_cast<std::size_t>(name_max) - 8;  // "." and ".XXXXXX"
+    const std::string long_name(400, 'x');
+    const Directory d({long_name + "a", long_name + "b", "short"});
+    const std::vector<std::string> bases = all_output_bases(d.dir, "scene", dir.path());
+    ASSERT_EQ(bases.size(), 3u);
+    const std::string prefix = dir.path() + "/";
+    const std::string first = bases[0].substr(prefix.size()) + ".qmx";
+    const std::string second = bases[1].substr(prefix.size()) + ".qmx";
+    EXPECT_EQ(first.size(), longest);
+    EXPECT_EQ(first, "scene-" + std::string(longest - 10, 'x') + ".qmx");
+    EXPECT_EQ(second.size(), longest);
+    EXPECT_TRUE(second.ends_with("x-2.qmx")) << second;
+    EXPECT_EQ(bases[2], prefix + "scene-short");
+}
+
+}  // namespace
+}  // namespace polyfold

@@ -1,0 +1,141 @@
+// The options at a terminal: tmux panes of 80x25 (tests/e2e/harness.h).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace polyfold::e2e {
+namespace {
+
+bool skip_without_tmux() {
+    return !TerminalRun::tmux_available();
+}
+
+// The pane runs polyfold as a background job of a shell with job control,
+// with the terminal's stop signals at their defaults (the pane may have
+// been started with them ignored), and waits for it. A background job that
+// changes the terminal's modes or reads from it is stopped, and then wait
+// reports the stop or never returns.
+const char* const kInBackground =
+    "set -m; in_background() { env --default-signal=TTIN,TTOU \"$@\" & wait $!; }; "
+    "in_background ";
+
+// polyfold's exit status as a background job in a pane, or nothing while
+// it has not ended; `dir` holds the sample scene.
+std::optional<int> background_status(const TempDir& dir, const std::vector<std::string>& args,
+                                     int timeout_ms, bool* cooked) {
+    copy_sample(dir);
+    PaneOptions pane;
+    pane.shell_setup = kInBackground;
+    TerminalRun run(dir, args, pane);
+    EXPECT_TRUE(run.started());
+    const std::optional<int> status = run.wait_for_exit(timeout_ms);
+    *cooked = modes_are_cooked(status.has_value() ? run.modes_after_exit() : run.modes_now());
+    return status;
+}
+
+TEST(E2ETerminalOptions, AnsweredRunInTheBackgroundIsNotStopped) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    TempDir dir;
+    bool cooked = false;
+    const std::optional<int> status = background_status(
+        dir, {"--object", "Box01", "--normals", "scene.asc"}, kTimeoutMs, &cooked);
+    ASSERT_TRUE(status.has_value()) << "polyfold did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(cooked);
+    EXPECT_TRUE(dir.exists("scene.qmx"));
+}
+
+// The same job with a question left open is stopped, as any background job
+// that reads its terminal: the test above would see it.
+TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    TempDir dir;
+    bool cooked = false;
+    const std::optional<int> status =
+        background_status(dir, {"--object", "Box01", "scene.asc"}, 3000, &cooked);
+    if (status.has_value()) {
+        EXPECT_GT(*status, 128) << "ended instead of being stopped";
+    }
+    EXPECT_FALSE(dir.exists("scene.qmx"));
+}
+
+// Error lines go to standard error as well only when standard output is no
+// terminal: on the terminal's screen they are seen already.
+TEST(E2ETerminalOptions, ErrorLinesAreCopiedOnlyAwayFromTheTerminal) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    for (const bool to_file : {false, true}) {
+        SCOPED_TRACE(to_file ? "standard output to a file" : "standard output on the terminal");
+        TempDir dir;
+        PaneOptions pane;
+        pane.shell_setup = "exec 2> err.txt; ";
+        if (to_file) {
+            pane.output_file = "out.txt";
+        }
+        TerminalRun run(dir, {"none.asc"}, pane);
+        ASSERT_TRUE(run.started());
+        const std::optional<int> status = run.wait_for_exit();
+        ASSERT_TRUE(status.has_value()) << run.capture().dump();
+        EXPECT_EQ(*status, 1);
+        const std::string line = "ERROR: File none.asc not found!";
+        EXPECT_EQ(dir.read("err.txt"), to_file ? line + "\n" : "");
+        if (to_file) {
+            EXPECT_TRUE(dir.read("out.txt").value_or("").ends_with("\n" + line + "\n"));
+        } else {
+            EXPECT_EQ(run.capture().row(8), line) << run.capture().dump();
+        }
+    }
+}
+
+// --all at a terminal: the normals question once, typed, then one block per
+// object headed by its name in bold, and the summary at the bottom of the
+// scrolled screen.
+TEST(E2ETerminalOptions, AllObjectsOnTheScreen) {
+    if (skip_without_tmux()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    TempDir dir;
+    copy_sample(dir);
+    TerminalRun run(dir, {"--all", "scene.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_row(17, kNormalsPrompt.substr(0, kNormalsPrompt.size() - 1)))
+        << run.capture().dump();
+    ASSERT_TRUE(run.wait_for_key_read());
+    run.type("y");
+    const std::optional<int> status = run.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "polyfold did not end; screen:\n" << run.capture().dump();
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(modes_are_cooked(run.modes_after_exit()));
+    const PaneCapture screen = run.capture();
+    const std::vector<std::string> bottom = {
+        "Object 3 of 3: Pyramid",
+        "Reading vertices and faces... done",
+        "Calculating normals...        done",
+        "Creating file scene-Pyramid.qmx... done",
+        "Deallocating memory...        done",
+        "",
+        "3 of 3 objects converted",
+        "",
+    };
+    for (std::size_t i = 0; i < bottom.size(); ++i) {
+        EXPECT_EQ(screen.row(18 + static_cast<int>(i)), bottom[i]) << screen.dump();
+    }
+    EXPECT_EQ(screen.bold_runs(18), (std::vector<std::pair<int, std::string>>{{16, "Pyramid"}}));
+    EXPECT_EQ(screen.row(12), "Object 2 of 3: Front Wall") << screen.dump();
+    EXPECT_EQ(screen.row(15), "Creating file scene-Front_Wall.qmx... done") << screen.dump();
+    for (const char* file : {"scene-Box01.qmx", "scene-Front_Wall.qmx", "scene-Pyramid.qmx"}) {
+        EXPECT_TRUE(dir.exists(file)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace polyfold::e2e

@@ -1,0 +1,36 @@
+# Installs the build into a fresh prefix and checks what lands there: the
+# program in bin/, runnable, and its manual page in share/man/man1 with the
+# usual sections and the build's version.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+set(program "${PREFIX}/bin/polyfold")
+if(NOT EXISTS "${program}")
+  message(FATAL_ERROR "not installed: ${program}")
+endif()
+execute_process(COMMAND "${program}" --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version MATCHES "^polyfold [0-9]")
+  message(FATAL_ERROR "the installed program does not run: ${status} ${version}")
+endif()
+string(REGEX REPLACE "^polyfold ([^\n]*)\n$" "\\1" version "${version}")
+
+set(page "${PREFIX}/share/man/man1/polyfold.1")
+if(NOT EXISTS "${page}")
+  message(FATAL_ERROR "not installed: ${page}")
+endif()
+file(READ "${page}" text)
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES)
+  string(FIND "${text}" "\n.SH ${section}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page has no section ${section}")
+  endif()
+endforeach()
+string(FIND "${text}" "\"polyfold ${version}\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the manual page does not name version ${version}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
