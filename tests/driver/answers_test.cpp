@@ -45,7 +45,8 @@ TEST(Answers, LookAsIfTyped) {
             const Dialogue typed(renderer, c.typed, {});
             const Dialogue answered(renderer, c.rest, c.answers);
             EXPECT_EQ(answered.output, typed.output) << c.typed;
-            EXPECT_EQ(answered.test.console.screen.cells, typed.test.console.screen.cells) << c.typed;
+            EXPECT_EQ(answered.test.console.screen.cells, typed.test.console.screen.cells)
+                << c.typed;
             EXPECT_EQ(answered.choice.outcome, typed.choice.outcome) << c.typed;
             EXPECT_EQ(answered.choice.name, typed.choice.name);
             EXPECT_EQ(answered.choice.entry != nullptr, typed.choice.entry != nullptr);

@@ -139,9 +139,11 @@ TEST(E2EInputFaults, AnObjectDeclaringMoreThanAMeshFileHoldsIsNotConverted) {
         std::string error;
     };
     const Case cases[] = {
-        {"Grid", 265 * 265, 2, "| Grid              | 4689               | 2                 | NO              |",
+        {"Grid", 265 * 265, 2,
+         "| Grid              | 4689               | 2                 | NO              |",
          "ERROR: Object Grid declares 70225 vertices; a .qmx file holds at most 65535!"},
-        {"Strip", 3, 70000, "| Strip             | 3                  | 4464              | NO              |",
+        {"Strip", 3, 70000,
+         "| Strip             | 3                  | 4464              | NO              |",
          "ERROR: Object Strip declares 70000 faces; a .qmx file holds at most 65535!"},
     };
     for (const Case& c : cases) {
