@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "asc/directory_scan.h"
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
