@@ -9,7 +9,7 @@ namespace polyfold {
 
 struct ConversionSettings {
     std::string input_path;           // the scene file as typed
-    std::string output_base;          // the mesh file's name without ".qmx"
+    std::string output_path;          // the mesh file to write
     std::int16_t normal_size = 256;   // length of the normals
     std::int32_t eye_distance = 256;  // carried into the file header for the renderer
     std::int32_t z_offset = 512;      // carried into the file header for the renderer

@@ -138,7 +138,7 @@ void BM_NormalsAndWrite(benchmark::State& state) {
     const std::string base = out_dir + "/strip";
     ConversionSettings settings;
     settings.input_path = "/nonexistent.asc";
-    settings.output_base = base;
+    settings.output_path = base + ".qmx";
     for (auto _ : state) {
         center_mesh(e);
         compute_normals(e, 256);

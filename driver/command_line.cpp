@@ -83,7 +83,7 @@ std::int32_t convert_argument(std::string_view text) {
 ConversionSettings build_settings(int count, const char* const* args) {
     ConversionSettings settings;
     settings.input_path = count > 0 ? args[0] : "";
-    settings.output_base = output_base_name(settings.input_path);
+    settings.output_path = output_base_name(settings.input_path) + ".qmx";
     const auto number = [&](int i) { return i < count ? convert_argument(args[i]) : 0; };
 
     // The 16-bit settings keep the low 16 bits of their argument.

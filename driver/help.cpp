@@ -29,9 +29,9 @@ Given twice, an option counts with its last value.
                        (the name exactly as the table shows it)
   --normals            create normals instead of asking
   --no-normals         do not create normals, instead of asking
-  -o, --output FILE    write the mesh to FILE instead (.qmx is added unless
-                       FILE ends with it); an existing folder takes the
-                       usual name, and with --all FILE must be a folder
+  -o, --output FILE    write the mesh to FILE instead; an existing folder
+                       takes the usual name, and with --all FILE must be a
+                       folder
   --all                convert every object of the table, each into its own
                        file (see Output), asking for normals once
   --list               print the objects, one line each, and convert none:

@@ -49,12 +49,9 @@ bool is_folder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string output_base_from_option(const std::string& value, const std::string& default_base) {
+std::string output_path_from_option(const std::string& value, const std::string& default_path) {
     if (value.ends_with('/') || is_folder(value)) {
-        return inside(value, last_part(default_base));
-    }
-    if (value.ends_with(kExtension)) {
-        return value.substr(0, value.size() - kExtension.size());
+        return inside(value, last_part(default_path));
     }
     return value;
 }

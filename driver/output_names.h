@@ -11,11 +11,9 @@
 
 namespace polyfold {
 
-// The base name (without ".qmx") that -o VALUE gives: inside VALUE with the
-// default base's last part when VALUE is a folder (or ends with "/"),
-// otherwise VALUE itself without a ".qmx" at its end, since the writer adds
-// that.
-std::string output_base_from_option(const std::string& value, const std::string& default_base);
+// The mesh file that -o VALUE names: VALUE itself, or, when VALUE is a
+// folder (or ends with "/"), the default file's name inside it.
+std::string output_path_from_option(const std::string& value, const std::string& default_path);
 
 // An object name as a part of a file name: A-Z, a-z, 0-9, ".", "_" and "-"
 // stay, every other byte becomes "_", and an empty name becomes "_".

@@ -285,14 +285,14 @@ bool centre_and_make_normals(Run& run) {
 
 bool write_output(Run& run) {
     Console& console = run.console;
-    const std::string& base = run.settings.output_base;
-    const std::string message = "Creating file " + display_name(base) + ".qmx...";
+    const std::string shown_path = display_name(run.settings.output_path);
+    const std::string message = "Creating file " + shown_path + "...";
     write_text(console, message);
     flush(console);
     if (write_mesh_file(run.settings, run.choice.name, *run.choice.entry) ==
         WriteResult::would_replace_input) {
-        fail_below_progress(console, "ERROR: File " + display_name(base) +
-                                         ".qmx is the input file itself; it is left as it is!");
+        fail_below_progress(console, "ERROR: File " + shown_path +
+                                         " is the input file itself; it is left as it is!");
         return false;
     }
     // " done" goes to column 30, over the end of a longer message, unless
@@ -348,13 +348,13 @@ bool convert_all(Run& run, const Options& options) {
         return false;
     }
     const std::vector<std::string> bases =
-        all_output_bases(run.directory, run.settings.output_base, options.output);
+        all_output_bases(run.directory, output_base_name(run.settings.input_path), options.output);
     const int total = static_cast<int>(bases.size());
     int converted = 0;
     int number = 0;
     for (ObjectEntry* e = run.directory.first; e != nullptr; e = e->next) {
         e->CreateNormals = answer == 'Y';
-        run.settings.output_base = bases[static_cast<std::size_t>(number)];
+        run.settings.output_path = bases[static_cast<std::size_t>(number)] + ".qmx";
         if (convert_entry(run, *e, ++number, total)) {
             ++converted;
         }
@@ -416,8 +416,8 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
     run.shown_name = display_name(run.settings.input_path);
 
     if (options.output.has_value() && !options.all) {
-        run.settings.output_base =
-            output_base_from_option(*options.output, run.settings.output_base);
+        run.settings.output_path =
+            output_path_from_option(*options.output, run.settings.output_path);
     }
     run.named_output = options.output.has_value() || options.all;
 

@@ -39,7 +39,7 @@ qmx::Header mesh_header(std::string_view object_name, const ObjectEntry& entry,
 
 WriteResult write_mesh_file(const ConversionSettings& settings, std::string_view object_name,
                             const ObjectEntry& entry) {
-    return replace_file(settings.output_base + ".qmx", settings.input_path,
+    return replace_file(settings.output_path, settings.input_path,
                         [&](FileSink& sink) { put_records(sink, object_name, entry, settings); });
 }
 

@@ -21,7 +21,7 @@ qmx::Header mesh_header(std::string_view object_name, const ObjectEntry& entry,
 // (nothing was written then).
 using WriteResult = ReplaceResult;
 
-// Writes settings.output_base + ".qmx", replacing an older file only once the
+// Writes settings.output_path, replacing an older file only once the
 // new one is complete, and never replacing settings.input_path. I/O failures
 // are runtime errors (the OS error number, or 101 for a full disk).
 WriteResult write_mesh_file(const ConversionSettings& settings, std::string_view object_name,

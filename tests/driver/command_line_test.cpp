@@ -90,7 +90,7 @@ TEST(BuildSettings, FileNameIsKeptAsTyped) {
 
 TEST(BuildSettings, OutputBaseComesFromTheFileName) {
     const char* args[] = {"Some Dir/BOX.ASC"};
-    EXPECT_EQ(build_settings(1, args).output_base, "Some Dir/BOX");
+    EXPECT_EQ(build_settings(1, args).output_path, "Some Dir/BOX.qmx");
 }
 
 TEST(OutputBaseName, DropsTheLastFourCharacters) {

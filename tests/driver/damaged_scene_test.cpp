@@ -49,7 +49,7 @@ Outcome convert_and_write_every_object(const TempDir& dir, const std::string& sc
     }
     ConversionSettings settings;
     settings.input_path = path;
-    settings.output_base = dir.file("out");
+    settings.output_path = dir.file("out.qmx");
     settings.scale = scale;
     for (ObjectEntry* e : support::convert_every_object(directory, settings, 256)) {
         EXPECT_EQ(write_mesh_file(settings, e->Name, *e), WriteResult::written);

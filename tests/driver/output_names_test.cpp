@@ -15,20 +15,20 @@ TEST(OutputNames, OutputOptionNamesTheFileOrItsFolder) {
     support::TempDir dir;
     const std::string folder = dir.path();
     struct Case {
-        std::string value, default_base, base;
+        std::string value, default_path, path;
     };
     const Case cases[] = {
-        {"out.qmx", "scene", "out"},
-        {"out", "scene", "out"},
-        {"out.mesh", "scene", "out.mesh"},  // the writer adds .qmx
-        {"OUT.QMX", "scene", "OUT.QMX"},
-        {"sub/", "x/scene", "sub/scene"},
-        {folder, "x/scene", folder + "/scene"},
-        {folder + "/", "scene", folder + "/scene"},
-        {folder + "/m.qmx", "scene", folder + "/m"},
+        {"out.qmx", "scene.qmx", "out.qmx"},
+        {"out", "scene.qmx", "out"},
+        {"out.mesh", "scene.qmx", "out.mesh"},
+        {"OUT.QMX", "scene.qmx", "OUT.QMX"},
+        {"sub/", "x/scene.qmx", "sub/scene.qmx"},
+        {folder, "x/scene.qmx", folder + "/scene.qmx"},
+        {folder + "/", "scene.qmx", folder + "/scene.qmx"},
+        {folder + "/m.qmx", "scene.qmx", folder + "/m.qmx"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(output_base_from_option(c.value, c.default_base), c.base) << c.value;
+        EXPECT_EQ(output_path_from_option(c.value, c.default_path), c.path) << c.value;
     }
 }
 

@@ -381,13 +381,19 @@ std::vector<OptionCase> option_cases() {
          .input = "Pyramid\nn",
          .written = {{"out/scene.qmx", "Pyramid", 'N'}},
          .absent = {"scene.qmx"}},
-        {.label = "OutputGetsItsExtension",
-         .args = {"-omesh", "--object", "Pyramid", "--no-normals", "scene.asc"},
-         .written = {{"mesh.qmx", "Pyramid", 'N'}}},
-        // A mistyped -o scene.asc cannot replace the scene: .qmx is added.
+        {.label = "OutputIsNamedExactly",
+         .args = {"-omesh.bin", "--object", "Pyramid", "--no-normals", "scene.asc"},
+         .written = {{"mesh.bin", "Pyramid", 'N'}},
+         .absent = {"mesh.bin.qmx", "scene.qmx"}},
+        // A mistyped -o scene.asc cannot replace the scene.
         {.label = "OutputNamedLikeTheInput",
          .args = {"-o", "scene.asc", "--object", "Pyramid", "--no-normals", "scene.asc"},
-         .written = {{"scene.asc.qmx", "Pyramid", 'N'}}},
+         .status = 1,
+         .out = sample_up_to_table() + answers("Pyramid", 'N') +
+                "\nReading vertices and faces... done\nCreating file scene.asc...\n"
+                "ERROR: File scene.asc is the input file itself; it is left as it is!\n",
+         .err = "ERROR: File scene.asc is the input file itself; it is left as it is!\n",
+         .absent = {"scene.qmx"}},
         // A link to the scene under the output's name: the scene is left as it is.
         {.label = "OutputOntoTheInputItself",
          .links = {{"link.qmx", "scene.asc"}},

@@ -55,7 +55,7 @@ constexpr int kReplacedInput = 1;
 int write_status(const std::string& base, const ObjectEntry& entry, const std::string& input,
                  ConversionSettings settings = {}) {
     settings.input_path = input;
-    settings.output_base = base;
+    settings.output_path = base + ".qmx";
     try {
         return write_mesh_file(settings, entry.Name, entry) == WriteResult::written
                    ? 0

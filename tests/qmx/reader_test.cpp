@@ -311,7 +311,7 @@ TEST(QmxReaderRoundTrip, FilesOfTheConverterReadBackToTheirRecords) {
     settings.eye_distance = -1;
     settings.z_offset = INT32_MAX;
     settings.input_path = dir / "scene.asc";
-    settings.output_base = dir / "scene";
+    settings.output_path = dir / "scene.qmx";
     ASSERT_EQ(polyfold::write_mesh_file(settings, e.Name, e), polyfold::WriteResult::written);
 
     const qmx::ReadResult r = qmx::read_qmx_file(dir / "scene.qmx");
