@@ -44,6 +44,10 @@ std::string row_text(const Screen& screen, int row) {
     return text;
 }
 
+const Cell* row_cells(const Screen& screen, int row) {
+    return &cell_at(screen, 1, row);
+}
+
 bool move_cursor(Screen& screen, int col, int row) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > screen.rows) {
         return false;
@@ -59,25 +63,16 @@ void clear_cells(Screen& screen) {
     screen.row = 1;
 }
 
-bool next_row(Screen& screen) {
+void next_row(Screen& screen) {
     screen.col = 1;
     if (screen.row < screen.rows) {
         ++screen.row;
-        return false;
+        return;
     }
     const auto width = static_cast<std::ptrdiff_t>(kScreenColumns);
     screen.cells.erase(screen.cells.begin(), screen.cells.begin() + width);
     screen.cells.resize(screen.cells.size() + static_cast<std::size_t>(kScreenColumns),
                         Cell{' ', current_attr(screen)});
-    return true;
-}
-
-bool advance_cursor(Screen& screen) {
-    if (screen.col == kScreenColumns) {
-        return next_row(screen);
-    }
-    ++screen.col;
-    return false;
 }
 
 }  // namespace polyfold

@@ -40,7 +40,8 @@ Attr current_attr(const Screen& screen);
 
 const Cell& cell_at(const Screen& screen, int col, int row);
 Cell& cell_at(Screen& screen, int col, int row);
-std::string row_text(const Screen& screen, int row);  // trailing blanks removed
+std::string row_text(const Screen& screen, int row);   // trailing blanks removed
+const Cell* row_cells(const Screen& screen, int row);  // its kScreenColumns cells
 
 // The cursor to (col, row); a position outside the screen leaves it where
 // it is and returns false.
@@ -50,12 +51,12 @@ bool move_cursor(Screen& screen, int col, int row);
 void clear_cells(Screen& screen);
 
 // The cursor to column 1 of the next row. On the last row the rows move up
-// by one and the new bottom row is blank in the current attribute; returns
-// true when they did.
-bool next_row(Screen& screen);
+// by one and the new bottom row is blank in the current attribute.
+void next_row(Screen& screen);
 
-// The cursor past a character written at it: the next column, or from
-// column 80 the next row. Returns true when the screen scrolled.
-bool advance_cursor(Screen& screen);
+// True when a line end now would move the rows up.
+inline bool on_last_row(const Screen& screen) {
+    return screen.row == screen.rows;
+}
 
 }  // namespace polyfold
