@@ -203,6 +203,7 @@ void highlight_off(Console& c) {
 }
 
 void flush(Console& c) {
+    settle_readout(c.screen);  // the model is whole at every flush, whatever the renderer reads
     const bool resumed = take_resumed();
     with_renderer(c, [&](auto& r) { render_flush(r, c.pending, c.screen, resumed); });
     if (c.pending.empty()) {

@@ -144,6 +144,21 @@ TEST(MemoryGauge, ErrorAfterTheGaugeGoesBelowTheOpenProgressLine) {
     EXPECT_EQ(cursor_row(c), 13);
 }
 
+// The gauge as the plain console operations it stands for: a redraw that
+// writes its cells into the model at once. The console's own redraws must
+// leave the same model, cursor and transcript, however lazily they write.
+void gauge_at_once(Console& c, std::int64_t free_kb) {
+    ++c.flow.quiet;
+    c.flow.in_gauge = true;
+    goto_xy(c, 19, 8);
+    highlight_on(c);
+    write_number(c, free_kb);
+    highlight_off(c);
+    write_text(c, " KBytes   ");
+    c.flow.in_gauge = false;
+    --c.flow.quiet;
+}
+
 // Dialogues around gauge redraws, as steps on a console; a step draws the
 // gauge with the function it is given.
 using GaugeDraw = void (*)(Console&, std::int64_t);
@@ -312,6 +327,43 @@ void expect_terminal_shows_model(const VirtualTerminal& vt, const Screen& s, con
                     << what << ": column " << col << ", row " << row;
             }
         }
+    }
+}
+
+void expect_same_cursor(const Console& lazy, const Console& eager, const std::string& what) {
+    EXPECT_EQ(lazy.screen.col, eager.screen.col) << what;
+    EXPECT_EQ(lazy.screen.row, eager.screen.row) << what;
+    EXPECT_EQ(lazy.screen.highlight, eager.screen.highlight) << what;
+    EXPECT_EQ(lazy.screen.highlight_off_seen, eager.screen.highlight_off_seen) << what;
+    EXPECT_EQ(lazy.flow.col, eager.flow.col) << what;
+    EXPECT_EQ(lazy.flow.row, eager.flow.row) << what;
+}
+
+void expect_same_cells(const Screen& lazy, const Screen& eager, const char* what) {
+    for (int row = 1; row <= eager.rows; ++row) {
+        EXPECT_EQ(row_text(lazy, row), row_text(eager, row)) << what << ": row " << row;
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            EXPECT_EQ(cell_at(lazy, col, row).attr, cell_at(eager, col, row).attr)
+                << what << ": column " << col << ", row " << row;
+        }
+    }
+}
+
+// The cursor after every step, the cells and the transcript at the end (a
+// look at a cell would write the pending read-out sooner), the same as from
+// redraws written at once.
+TEST(MemoryGauge, LazyRedrawsLeaveTheModelOfRedrawsWrittenAtOnce) {
+    for (const GaugeCase& k : gauge_cases()) {
+        TestConsole lazy({.rows = k.rows, .input = k.input});
+        TestConsole eager({.rows = k.rows, .input = k.input});
+        for (std::size_t i = 0; i < k.steps.size(); ++i) {
+            k.steps[i](lazy.console, draw_memory_gauge);
+            k.steps[i](eager.console, gauge_at_once);
+            expect_same_cursor(lazy.console, eager.console,
+                               std::string(k.what) + ", step " + std::to_string(i + 1));
+        }
+        expect_same_cells(lazy.console.screen, eager.console.screen, k.what);
+        EXPECT_EQ(take_output(lazy), take_output(eager)) << k.what;
     }
 }
 
