@@ -46,6 +46,12 @@ void set_attr(TerminalRenderer& r, std::string& out, Attr attr) {
     r.attr = attr;
 }
 
+// The rows the terminal is known to show: none for a console that was never
+// opened, which a flush or a report then leaves as it is.
+int shown_rows(const TerminalRenderer& r) {
+    return static_cast<int>(r.shown.size()) / kScreenColumns;
+}
+
 Cell* shown_row(TerminalRenderer& r, int row) {
     return r.shown.data() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
 }
@@ -63,7 +69,7 @@ void repaint(TerminalRenderer& r, std::string& out, const Screen& s) {
     r.attr = Attr::start;
     r.col = 1;
     r.row = 1;
-    for (int row = 1; row <= s.rows; ++row) {
+    for (int row = 1; row <= shown_rows(r); ++row) {
         const Cell* cells = row_cells(s, row);
         for (int col = 1; col <= kScreenColumns; ++col) {
             const Cell& cell = cells[col - 1];
@@ -78,7 +84,7 @@ void repaint(TerminalRenderer& r, std::string& out, const Screen& s) {
 // Sends the cells where the model differs from what the terminal shows,
 // row by row from the top.
 void send_changes(TerminalRenderer& r, std::string& out, const Screen& s) {
-    for (int row = 1; row <= s.rows; ++row) {
+    for (int row = 1; row <= shown_rows(r); ++row) {
         const Cell* now = row_cells(s, row);
         Cell* shown = shown_row(r, row);
         if (std::equal(now, now + kScreenColumns, shown)) {

@@ -456,6 +456,13 @@ TEST(TerminalRenderer, RedrawsBetweenFlushesSendTheRowOnce) {
     EXPECT_EQ(take_output(t), "\x1b[H\x1b[2Jab");
 }
 
+// A run that needs no screen leaves its console unopened, and still closes it.
+TEST(TerminalRenderer, ConsoleNeverOpenedClosesWithoutOutput) {
+    Console never_opened;
+    close_console(never_opened);
+    EXPECT_EQ(never_opened.pending, "");
+}
+
 TEST(TerminalRenderer, FollowsTheImmediateWrapAtColumn80) {
     TestConsole t = terminal_console();
     Console& c = t.console;
