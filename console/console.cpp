@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <vector>
 
 #include "base/interrupt.h"
 #include "console/console_internal.h"
@@ -26,15 +28,26 @@ void note_flow(Console& c, Renderer& r) {
     render_settle(r, c.screen.row, quiet(c));
 }
 
+// The cursor to column 1 of the next row; the renderer learns of a scroll
+// before the model's rows move.
+template <typename Renderer>
+void to_next_row(Console& c, Renderer& r) {
+    if (on_last_row(c.screen)) {
+        render_scroll(r, c.pending, c.screen);
+    }
+    next_row(c.screen);
+}
+
 template <typename Renderer>
 void put_char(Console& c, Renderer& r, unsigned char ch) {
     Screen& s = c.screen;
     const Cell next{ch, current_attr(s)};
-    Cell& target = cell_at(s, s.col, s.row);
-    render_cell(r, c.pending, s.col, s.row, target, next, quiet(c));
-    target = next;
-    if (advance_cursor(s)) {
-        render_scroll(r, c.pending, s.rows);
+    render_cell(r, c.pending, next, quiet(c));
+    cell_at(s, s.col, s.row) = next;
+    if (s.col == kScreenColumns) {
+        to_next_row(c, r);  // the wrap follows a character in column 80 at once
+    } else {
+        ++s.col;
     }
 }
 
@@ -59,7 +72,9 @@ void open_console(Console& console, const ConsoleSetup& setup) {
     reset_screen(console.screen, setup.rows);
     const bool terminal = setup.renderer == RendererKind::terminal;
     if (terminal) {
-        console.renderer = TerminalRenderer{};
+        // The terminal is taken to show the blank screen the model starts with.
+        console.renderer = TerminalRenderer{
+            .shown = std::vector<Cell>(static_cast<std::size_t>(setup.rows * kScreenColumns))};
     } else {
         console.renderer =
             TranscriptRenderer{.live_typing = setup.in_is_terminal && setup.out_is_terminal,
@@ -119,7 +134,7 @@ void close_console(Console& console) {
 void clear_screen(Console& c) {
     with_renderer(c, [&](auto& r) {
         clear_cells(c.screen);
-        render_clear(r, c.pending);
+        render_clear(r, c.pending, c.screen);
         note_flow(c, r);
     });
 }
@@ -163,9 +178,7 @@ void line_end(Console& c) {
     leave_raw_mode();  // a dialogue line is over: keys are no longer read one by one
     with_renderer(c, [&](auto& r) {
         render_line_end(r, c.pending, c.screen.row, quiet(c));
-        if (next_row(c.screen)) {
-            render_scroll(r, c.pending, c.screen.rows);
-        }
+        to_next_row(c, r);
         note_flow(c, r);
     });
 }
@@ -191,6 +204,7 @@ void highlight_off(Console& c) {
 }
 
 void flush(Console& c) {
+    settle_readout(c.screen);  // the model is whole at every flush, whatever the renderer reads
     const bool resumed = take_resumed();
     with_renderer(c, [&](auto& r) { render_flush(r, c.pending, c.screen, resumed); });
     if (c.pending.empty()) {

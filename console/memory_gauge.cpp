@@ -1,6 +1,7 @@
 #include "console/memory_gauge.h"
 
 #include <ctime>
+#include <string_view>
 
 #include "base/interrupt.h"
 #include "console/console.h"
@@ -10,6 +11,9 @@ namespace polyfold {
 namespace {
 
 constexpr std::int64_t kLiveFlushMs = 50;  // the gauge is sent at least this often while it moves
+
+// Behind the number; the trailing blanks wipe out what is left of a longer one.
+constexpr std::string_view kGaugeTail = " KBytes   ";
 
 std::int64_t monotonic_ms() {
     struct timespec now {};
@@ -21,15 +25,21 @@ std::int64_t monotonic_ms() {
 
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
     poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
-    ++c.flow.quiet;
-    c.flow.in_gauge = true;
-    goto_xy(c, kGaugeColumn, kGaugeRow);
-    highlight_on(c);
-    write_number(c, free_kb);
-    highlight_off(c);
-    write_text(c, " KBytes   ");
-    c.flow.in_gauge = false;
-    --c.flow.quiet;
+    // The gauge moves the cursor, not the dialogue, and leaves no trace in
+    // the transcript. The model writes its cells only when they are next
+    // looked at, so a long phase's thousands of redraws cost little.
+    if (!draw_readout(c.screen, kGaugeColumn, kGaugeRow, free_kb, kGaugeTail)) {
+        // A screen without row 8: written the ordinary way, where the cursor is.
+        ++c.flow.quiet;
+        c.flow.in_gauge = true;
+        goto_xy(c, kGaugeColumn, kGaugeRow);
+        highlight_on(c);
+        write_number(c, free_kb);
+        highlight_off(c);
+        write_text(c, kGaugeTail);
+        c.flow.in_gauge = false;
+        --c.flow.quiet;
+    }
     // Long phases redraw the gauge many thousand times without waiting for a
     // key; sending the screen now and then keeps the read-out live.
     if (c.gauge.live && ++c.gauge.draws >= 256) {

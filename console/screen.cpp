@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 
 namespace polyfold {
@@ -9,6 +10,16 @@ namespace {
 
 std::size_t cell_index(int col, int row) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1));
+}
+
+// The characters of `value` in decimal, with a "-" when negative.
+int decimal_width(std::int64_t value) {
+    int width = value < 0 ? 2 : 1;
+    // Counted on the magnitude's negative, which holds the smallest value too.
+    for (std::int64_t rest = value < 0 ? value : -value; rest <= -10; rest /= 10) {
+        ++width;
+    }
+    return width;
 }
 
 }  // namespace
@@ -27,10 +38,12 @@ Attr current_attr(const Screen& screen) {
 }
 
 const Cell& cell_at(const Screen& screen, int col, int row) {
+    settle_readout(screen);
     return screen.cells[cell_index(col, row)];
 }
 
 Cell& cell_at(Screen& screen, int col, int row) {
+    settle_readout(screen);
     return screen.cells[cell_index(col, row)];
 }
 
@@ -44,6 +57,57 @@ std::string row_text(const Screen& screen, int row) {
     return text;
 }
 
+const Cell* row_cells(const Screen& screen, int row) {
+    return &cell_at(screen, 1, row);
+}
+
+bool draw_readout(Screen& screen, int col, int row, std::int64_t value, std::string_view tail) {
+    PendingReadout& pending = screen.readout;
+    // The value seldom changes from one drawing to the next.
+    const int number_width = pending.number_width != 0 && pending.value == value
+                                 ? pending.number_width
+                                 : decimal_width(value);
+    const int width = number_width + static_cast<int>(tail.size());
+    if (col < 1 || row < 1 || row > screen.rows || col + width > kScreenColumns) {
+        return false;
+    }
+    // A drawing that covers less than the pending one leaves some of its
+    // cells as they are: those are written now.
+    if (pending.pending && (pending.row != row || pending.col != col || pending.width > width)) {
+        settle_readout(screen);
+    }
+    pending = {.pending = true,
+               .col = col,
+               .row = row,
+               .width = width,
+               .value = value,
+               .number_width = number_width,
+               .tail = tail};
+    screen.highlight = false;
+    screen.highlight_off_seen = true;
+    screen.col = col + width;
+    screen.row = row;
+    return true;
+}
+
+void settle_readout(const Screen& screen) {
+    PendingReadout& pending = screen.readout;
+    if (!pending.pending) {
+        return;
+    }
+    pending.pending = false;
+    char digits[24];
+    const std::to_chars_result number =
+        std::to_chars(digits, digits + sizeof digits, pending.value);
+    Cell* cell = &screen.cells[cell_index(pending.col, pending.row)];
+    for (const char* ch = digits; ch != number.ptr; ++ch) {
+        *cell++ = Cell{static_cast<unsigned char>(*ch), Attr::high};
+    }
+    for (const char ch : pending.tail) {
+        *cell++ = Cell{static_cast<unsigned char>(ch), Attr::normal};
+    }
+}
+
 bool move_cursor(Screen& screen, int col, int row) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > screen.rows) {
         return false;
@@ -54,30 +118,23 @@ bool move_cursor(Screen& screen, int col, int row) {
 }
 
 void clear_cells(Screen& screen) {
+    screen.readout.pending = false;  // every cell is blanked
     std::fill(screen.cells.begin(), screen.cells.end(), Cell{' ', current_attr(screen)});
     screen.col = 1;
     screen.row = 1;
 }
 
-bool next_row(Screen& screen) {
+void next_row(Screen& screen) {
     screen.col = 1;
     if (screen.row < screen.rows) {
         ++screen.row;
-        return false;
+        return;
     }
+    settle_readout(screen);
     const auto width = static_cast<std::ptrdiff_t>(kScreenColumns);
     screen.cells.erase(screen.cells.begin(), screen.cells.begin() + width);
     screen.cells.resize(screen.cells.size() + static_cast<std::size_t>(kScreenColumns),
                         Cell{' ', current_attr(screen)});
-    return true;
-}
-
-bool advance_cursor(Screen& screen) {
-    if (screen.col == kScreenColumns) {
-        return next_row(screen);
-    }
-    ++screen.col;
-    return false;
 }
 
 }  // namespace polyfold

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace polyfold {
@@ -22,9 +23,27 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// A read-out drawn far more often than anyone looks at it: a number in high
+// intensity and a text in normal intensity behind it, at a fixed place of
+// one row. Only its latest drawing is kept until a cell is read or written;
+// an earlier one that reached further has been written into the cells.
+struct PendingReadout {
+    bool pending = false;
+    int col = 1;
+    int row = 1;
+    int width = 0;  // the number's characters and the text's
+    std::int64_t value = 0;
+    int number_width = 0;   // the characters of `value`; 0 before the first drawing
+    std::string_view tail;  // a text that outlives the screen
+};
+
+// The cells are brought up to date with a pending read-out by every
+// function here that reads or writes them, const or not; code outside
+// screen.cpp reaches them only through these functions.
 struct Screen {
     int rows = kDefaultScreenRows;
-    std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+    mutable std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+    mutable PendingReadout readout;
     int col = 1;
     int row = 1;
     bool highlight = false;  // the intensity flag
@@ -40,7 +59,19 @@ Attr current_attr(const Screen& screen);
 
 const Cell& cell_at(const Screen& screen, int col, int row);
 Cell& cell_at(Screen& screen, int col, int row);
-std::string row_text(const Screen& screen, int row);  // trailing blanks removed
+std::string row_text(const Screen& screen, int row);   // trailing blanks removed
+const Cell* row_cells(const Screen& screen, int row);  // its kScreenColumns cells
+
+// Writes `value` in high intensity at (col, row), then `tail` in normal
+// intensity, as highlight_on, the number, highlight_off and the text would,
+// and leaves the cursor behind the text; the cells follow when they are
+// next read or written. Returns false, changing nothing, when the place is
+// outside the screen or the text would reach column 80 (and wrap): such a
+// read-out is written the ordinary way.
+bool draw_readout(Screen& screen, int col, int row, std::int64_t value, std::string_view tail);
+
+// Writes a pending read-out into the cells.
+void settle_readout(const Screen& screen);
 
 // The cursor to (col, row); a position outside the screen leaves it where
 // it is and returns false.
@@ -50,12 +81,12 @@ bool move_cursor(Screen& screen, int col, int row);
 void clear_cells(Screen& screen);
 
 // The cursor to column 1 of the next row. On the last row the rows move up
-// by one and the new bottom row is blank in the current attribute; returns
-// true when they did.
-bool next_row(Screen& screen);
+// by one and the new bottom row is blank in the current attribute.
+void next_row(Screen& screen);
 
-// The cursor past a character written at it: the next column, or from
-// column 80 the next row. Returns true when the screen scrolled.
-bool advance_cursor(Screen& screen);
+// True when a line end now would move the rows up.
+inline bool on_last_row(const Screen& screen) {
+    return screen.row == screen.rows;
+}
 
 }  // namespace polyfold

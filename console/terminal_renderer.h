@@ -1,12 +1,16 @@
 // The terminal renderer: ANSI sequences for a terminal of at least 80
-// columns. The real cursor and intensity follow the screen model lazily, so
-// only cells that change cost bytes.
+// columns. It keeps what the terminal shows and sends the cells where the
+// screen model differs when the console flushes (and before the rows
+// move), so a cell that changes many times between two flushes costs its
+// bytes once, and one that changes back costs none. The real cursor and
+// intensity follow the model lazily.
 //
 // The renderers take the same events of the model under the same names (the
 // console calls the chosen one's); `out` collects the bytes until a flush.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -18,27 +22,28 @@ struct TerminalRenderer {
     int col = 1;
     int row = 0;
     Attr attr = Attr::start;
+    // The cells as the terminal shows them, laid out as the model's; taken
+    // at start to be the model's blank screen.
+    std::vector<Cell> shown;
 };
 
 // The screen was cleared and the cursor is at the top left.
-void render_clear(TerminalRenderer& r, std::string& out);
+void render_clear(TerminalRenderer& r, std::string& out, const Screen& screen);
 
-// The cell at (col, row) goes from `before` to `after`.
-void render_cell(TerminalRenderer& r, std::string& out, int col, int row, const Cell& before,
-                 const Cell& after, bool quiet);
-
-// The screen's rows moved up by one; it has `rows` rows.
-void render_scroll(TerminalRenderer& r, std::string& out, int rows);
+// The rows of `screen` are about to move up by one.
+void render_scroll(TerminalRenderer& r, std::string& out, const Screen& screen);
 
 // What is pending is about to be sent; `resumed` after a suspend and resume,
 // when the terminal holds what others wrote meanwhile and is drawn afresh.
 void render_flush(TerminalRenderer& r, std::string& out, const Screen& screen, bool resumed);
 
-// A report follows on another stream: the real cursor goes where the
-// model's is, even when no cell is left to send.
+// A report follows on another stream: the cells that differ are sent and
+// the real cursor goes where the model's is, even when no cell differs.
 void render_below_output(TerminalRenderer& r, std::string& out, const Screen& screen);
 
-// The events that need nothing on a terminal: it shows the screen already.
+// The events that need nothing on a terminal: its cells are sent at the
+// flush, and its cursor stands wherever the last one was sent.
+inline void render_cell(TerminalRenderer&, std::string&, const Cell&, bool) {}
 inline void render_goto(TerminalRenderer&, std::string&, int, int, bool) {}
 inline void render_line_end(TerminalRenderer&, std::string&, int, bool) {}
 inline void render_settle(TerminalRenderer&, int, bool) {}

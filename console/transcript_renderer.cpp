@@ -37,10 +37,9 @@ void render_goto(TranscriptRenderer& r, std::string& out, int col, int row, bool
     }
 }
 
-void render_cell(TranscriptRenderer& r, std::string& out, int, int, const Cell&, const Cell& after,
-                 bool quiet) {
+void render_cell(TranscriptRenderer& r, std::string& out, const Cell& cell, bool quiet) {
     if (!quiet) {
-        put(r, out, after.ch);
+        put(r, out, cell.ch);
     }
 }
 

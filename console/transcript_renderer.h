@@ -29,9 +29,8 @@ struct TranscriptRenderer {
 // The cursor moved to (col, row).
 void render_goto(TranscriptRenderer& r, std::string& out, int col, int row, bool quiet);
 
-// The character `after.ch` was written in a cell.
-void render_cell(TranscriptRenderer& r, std::string& out, int col, int row, const Cell& before,
-                 const Cell& after, bool quiet);
+// The character `cell.ch` was written at the cursor.
+void render_cell(TranscriptRenderer& r, std::string& out, const Cell& cell, bool quiet);
 
 // A line end on screen row `row`, before the cursor moves down.
 void render_line_end(TranscriptRenderer& r, std::string& out, int row, bool quiet);
@@ -60,7 +59,7 @@ void render_typed_line(TranscriptRenderer& r, std::string& out, const std::strin
                        bool quiet);
 
 // The events that leave no trace in a transcript.
-inline void render_clear(TranscriptRenderer&, std::string&) {}
-inline void render_scroll(TranscriptRenderer&, std::string&, int) {}
+inline void render_clear(TranscriptRenderer&, std::string&, const Screen&) {}
+inline void render_scroll(TranscriptRenderer&, std::string&, const Screen&) {}
 
 }  // namespace polyfold

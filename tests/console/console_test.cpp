@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,252 @@ TEST(MemoryGauge, ErrorAfterTheGaugeGoesBelowTheOpenProgressLine) {
     EXPECT_EQ(cursor_row(c), 13);
 }
 
+// The gauge as the plain console operations it stands for: a redraw that
+// writes its cells into the model at once. The console's own redraws must
+// leave the same model, cursor and transcript, however lazily they write.
+void gauge_at_once(Console& c, std::int64_t free_kb) {
+    ++c.flow.quiet;
+    c.flow.in_gauge = true;
+    goto_xy(c, 19, 8);
+    highlight_on(c);
+    write_number(c, free_kb);
+    highlight_off(c);
+    write_text(c, " KBytes   ");
+    c.flow.in_gauge = false;
+    --c.flow.quiet;
+}
+
+// Dialogues around gauge redraws, as steps on a console; a step draws the
+// gauge with the function it is given.
+using GaugeDraw = void (*)(Console&, std::int64_t);
+using Step = std::function<void(Console&, GaugeDraw)>;
+
+Step gauge(std::int64_t kb) {
+    return [kb](Console& c, GaugeDraw draw) { draw(c, kb); };
+}
+Step text(std::string t) {
+    return [t](Console& c, GaugeDraw) { write_text(c, t); };
+}
+Step go(int col, int row) {
+    return [col, row](Console& c, GaugeDraw) { goto_xy(c, col, row); };
+}
+const Step end = [](Console& c, GaugeDraw) { line_end(c); };
+const Step back = [](Console& c, GaugeDraw) { return_to_flow(c); };
+const Step flushed = [](Console& c, GaugeDraw) { flush(c); };
+
+struct GaugeCase {
+    const char* what;
+    std::vector<Step> steps;
+    int rows = 25;
+    std::string input = "";
+};
+
+std::vector<GaugeCase> gauge_cases() {
+    std::vector<Step> scrolling{go(1, 20), gauge(55), gauge(54)};
+    for (int i = 0; i < 9; ++i) {
+        scrolling.push_back(text("line " + std::to_string(i)));
+        scrolling.push_back(end);
+    }
+    // A line end on the last row straight after a redraw, with no text between.
+    for (const Step& step : {gauge(53), go(1, 25), end, gauge(52), back}) {
+        scrolling.push_back(step);
+    }
+    return {
+        {"redraws, then text behind the last", {gauge(5000), gauge(4999), text("x")}},
+        {"redraws that shrink, then text elsewhere",
+         {gauge(10000), gauge(1005), gauge(999), gauge(98), go(1, 12), text("y")}},
+        {"redraws that grow", {gauge(9), gauge(99), gauge(100000)}},
+        {"zero and negative values", {gauge(120), gauge(0), gauge(-12), gauge(INT64_MIN)}},
+        {"redraws, then a goto and text over the gauge", {gauge(1234), go(20, 8), text("#")}},
+        {"redraws, then a line end",
+         {go(1, 12), text("Reading..."), gauge(300), gauge(299), end, text("next")}},
+        {"redraws, then a typed line",
+         {go(1, 12), text("Name: "), gauge(40), gauge(39),
+          [](Console& c, GaugeDraw) { EXPECT_EQ(read_line(c), "Box01"); }},
+         25,
+         "Bpx\x7f\x7fox01\r"},
+        {"redraws, then a clear",
+         {gauge(77), gauge(7), [](Console& c, GaugeDraw) { clear_screen(c); }, text("top")}},
+        {"redraws, then the screen scrolls", scrolling},
+        {"back to the dialogue", {go(1, 12), text("Reading..."), gauge(3), back, text(" done")}},
+        {"a redraw while the highlight is on",
+         {[](Console& c, GaugeDraw) { highlight_on(c); }, gauge(5), text("after")}},
+        {"redraws around flushes",
+         {gauge(100), flushed, gauge(99), gauge(1000), flushed, text("z")}},
+        {"redraws, then the line below the output",
+         {go(1, 12), text("Reading..."), gauge(8),
+          [](Console& c, GaugeDraw) { move_below_output(c); }, text("report")}},
+        {"a screen without row 8", {text("ab"), gauge(12), gauge(9), text("c")}, 4},
+    };
+}
+
+// A terminal as the renderer's bytes leave it: cursor moves, the screen
+// clear, the intensity, line feeds that scroll at the bottom, and glyphs
+// written with the wrap deferred at column 80.
+struct VirtualTerminal {
+    struct Shown {
+        unsigned char ch = ' ';
+        bool bold = false;
+    };
+    int rows;
+    std::vector<Shown> cells;
+    int col = 1, row = 1;
+    bool bold = false, wrap_pending = false;
+    std::map<std::string, unsigned char> glyphs;  // the UTF-8 of each CP437 byte
+
+    explicit VirtualTerminal(int rows_) : rows(rows_), cells(rows_ * kScreenColumns) {
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            append_glyph_utf8(utf8, static_cast<unsigned char>(b));
+            glyphs[utf8] = static_cast<unsigned char>(b);
+        }
+    }
+    Shown& at(int c, int r) { return cells[(r - 1) * kScreenColumns + (c - 1)]; }
+    void line_feed() {
+        if (row < rows) {
+            ++row;
+            return;
+        }
+        cells.erase(cells.begin(), cells.begin() + kScreenColumns);
+        cells.resize(cells.size() + kScreenColumns);
+    }
+    void apply(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1b) {
+                ASSERT_LT(i + 1, bytes.size());
+                ASSERT_EQ(bytes[i + 1], '[');
+                std::size_t j = i + 2;
+                std::vector<int> params{0};
+                while (j < bytes.size() &&
+                       (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) {
+                    if (bytes[j] == ';') {
+                        params.push_back(0);
+                    } else {
+                        params.back() = params.back() * 10 + (bytes[j] - '0');
+                    }
+                    ++j;
+                }
+                ASSERT_LT(j, bytes.size());
+                const char final = bytes[j];
+                if (final == 'H') {
+                    row = params[0] == 0 ? 1 : params[0];
+                    col = params.size() < 2 || params[1] == 0 ? 1 : params[1];
+                } else if (final == 'J') {
+                    ASSERT_EQ(params[0], 2);
+                    cells.assign(cells.size(), Shown{});
+                } else if (final == 'm') {
+                    bold = params[0] == 1;
+                } else {
+                    ADD_FAILURE() << "unexpected sequence final " << final;
+                }
+                wrap_pending = false;
+                i = j + 1;
+            } else if (b == '\r') {
+                col = 1;
+                wrap_pending = false;
+                ++i;
+            } else if (b == '\n') {
+                line_feed();
+                wrap_pending = false;
+                ++i;
+            } else {
+                const std::size_t length = b < 0x80 ? 1 : utf8_lead(b).follow + 1;
+                const auto glyph = glyphs.find(bytes.substr(i, length));
+                ASSERT_NE(glyph, glyphs.end()) << "no glyph at byte " << i;
+                if (wrap_pending) {
+                    col = 1;
+                    line_feed();
+                    wrap_pending = false;
+                }
+                at(col, row) = {glyph->second, bold};
+                if (col == kScreenColumns) {
+                    wrap_pending = true;
+                } else {
+                    ++col;
+                }
+                i += length;
+            }
+        }
+    }
+};
+
+// The terminal shows the model: every character, and the intensity of every
+// one that is not a blank (a blank looks the same in either).
+void expect_terminal_shows_model(const VirtualTerminal& vt, const Screen& s, const char* what) {
+    for (int row = 1; row <= s.rows; ++row) {
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            const Cell& cell = cell_at(s, col, row);
+            const auto& shown = vt.cells[(row - 1) * kScreenColumns + (col - 1)];
+            EXPECT_EQ(shown.ch, cell.ch) << what << ": column " << col << ", row " << row;
+            if (cell.ch != ' ') {
+                EXPECT_EQ(shown.bold, cell.attr == Attr::high)
+                    << what << ": column " << col << ", row " << row;
+            }
+        }
+    }
+}
+
+void expect_same_cursor(const Console& lazy, const Console& eager, const std::string& what) {
+    EXPECT_EQ(lazy.screen.col, eager.screen.col) << what;
+    EXPECT_EQ(lazy.screen.row, eager.screen.row) << what;
+    EXPECT_EQ(lazy.screen.highlight, eager.screen.highlight) << what;
+    EXPECT_EQ(lazy.screen.highlight_off_seen, eager.screen.highlight_off_seen) << what;
+    EXPECT_EQ(lazy.flow.col, eager.flow.col) << what;
+    EXPECT_EQ(lazy.flow.row, eager.flow.row) << what;
+}
+
+void expect_same_cells(const Screen& lazy, const Screen& eager, const char* what) {
+    for (int row = 1; row <= eager.rows; ++row) {
+        EXPECT_EQ(row_text(lazy, row), row_text(eager, row)) << what << ": row " << row;
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            EXPECT_EQ(cell_at(lazy, col, row).attr, cell_at(eager, col, row).attr)
+                << what << ": column " << col << ", row " << row;
+        }
+    }
+}
+
+// The cursor after every step, the cells and the transcript at the end (a
+// look at a cell would write the pending read-out sooner), the same as from
+// redraws written at once.
+TEST(MemoryGauge, LazyRedrawsLeaveTheModelOfRedrawsWrittenAtOnce) {
+    for (const GaugeCase& k : gauge_cases()) {
+        TestConsole lazy({.rows = k.rows, .input = k.input});
+        TestConsole eager({.rows = k.rows, .input = k.input});
+        for (std::size_t i = 0; i < k.steps.size(); ++i) {
+            k.steps[i](lazy.console, draw_memory_gauge);
+            k.steps[i](eager.console, gauge_at_once);
+            expect_same_cursor(lazy.console, eager.console,
+                               std::string(k.what) + ", step " + std::to_string(i + 1));
+        }
+        expect_same_cells(lazy.console.screen, eager.console.screen, k.what);
+        EXPECT_EQ(take_output(lazy), take_output(eager)) << k.what;
+    }
+}
+
+// Applied to a terminal, what the terminal renderer sends leaves there the
+// model it has then, at a flush after every step, and with one flush at the
+// end alone.
+TEST(MemoryGauge, TerminalShowsTheModelAfterEveryFlush) {
+    for (const GaugeCase& k : gauge_cases()) {
+        for (const bool every_step : {true, false}) {
+            TestConsole t({.renderer = RendererKind::terminal, .rows = k.rows, .input = k.input});
+            const Console& c = t.console;
+            VirtualTerminal vt(k.rows);
+            for (std::size_t i = 0; i < k.steps.size(); ++i) {
+                k.steps[i](t.console, draw_memory_gauge);
+                if (!every_step && i + 1 < k.steps.size()) {
+                    continue;
+                }
+                const std::string what =
+                    std::string(k.what) + ", flushed after step " + std::to_string(i + 1);
+                vt.apply(take_output(t));
+                expect_terminal_shows_model(vt, c.screen, what.c_str());
+            }
+        }
+    }
+}
+
 // --- the terminal renderer -------------------------------------------------
 
 TestConsole terminal_console(int rows = 25) {
@@ -174,6 +423,44 @@ TEST(TerminalRenderer, UnchangedCellsCostNoBytes) {
     draw_memory_gauge(c, 1230);
     // Only the changed digit is sent, after a move to its cell.
     EXPECT_EQ(take_output(t), "\x1b[8;22H\x1b[1m0\x1b[8;33H");
+}
+
+// A long phase redraws the gauge thousands of times between two flushes:
+// the terminal gets the digits that differ from what it shows, once.
+TEST(TerminalRenderer, RedrawsBetweenFlushesSendTheRowOnce) {
+    TestConsole t = terminal_console();
+    Console& c = t.console;
+    clear_screen(c);
+    draw_memory_gauge(c, 1234);
+    take_output(t);
+    for (std::int64_t kb = 1233; kb >= 1000; --kb) {
+        draw_memory_gauge(c, kb);
+    }
+    EXPECT_EQ(take_output(t), "\x1b[8;20H\x1b[1m000\x1b[8;33H");
+    // Values that come back to the one shown cost nothing.
+    for (std::int64_t kb = 1001; kb <= 1300; ++kb) {
+        draw_memory_gauge(c, kb);
+    }
+    for (std::int64_t kb = 1299; kb >= 1000; --kb) {
+        draw_memory_gauge(c, kb);
+    }
+    EXPECT_EQ(take_output(t), "");
+    // One digit fewer: the number, the word and the blank behind it move.
+    draw_memory_gauge(c, 1005);
+    draw_memory_gauge(c, 998);
+    EXPECT_EQ(take_output(t), "\x1b[8;19H998\x1b[22m KBytes \x1b[8;32H");
+    // A clear wipes the terminal and the gauge's row with it: nothing of it is sent.
+    draw_memory_gauge(c, 997);
+    clear_screen(c);
+    write_text(c, "ab");
+    EXPECT_EQ(take_output(t), "\x1b[H\x1b[2Jab");
+}
+
+// A run that needs no screen leaves its console unopened, and still closes it.
+TEST(TerminalRenderer, ConsoleNeverOpenedClosesWithoutOutput) {
+    Console never_opened;
+    close_console(never_opened);
+    EXPECT_EQ(never_opened.pending, "");
 }
 
 TEST(TerminalRenderer, FollowsTheImmediateWrapAtColumn80) {
