@@ -65,6 +65,7 @@ Choice choose_object(Console& console, ObjectDirectory& dir) {
         }
         answer = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     }
+    discard_typeahead(console);  // what was typed beyond the answer is no command for the shell
     write_char(console, static_cast<unsigned char>(answer));
     line_end(console);
 
