@@ -90,6 +90,21 @@ void open_console(Console& console, const ConsoleSetup& setup) {
     console.gauge.live = terminal;
 }
 
+void fit_to_terminal(ConsoleSetup& setup, const std::optional<TerminalSize>& size) {
+    if (!size) {
+        return;
+    }
+    if (size->columns > 0) {
+        setup.out_columns = size->columns;
+    }
+    // The screen needs 80 columns and, for the memory read-out, 8 rows; a
+    // terminal that reports 0 of either tells nothing it could be drawn on.
+    if (size->columns >= kScreenColumns && size->rows >= kGaugeRow) {
+        setup.renderer = RendererKind::terminal;
+        setup.rows = size->rows;
+    }
+}
+
 void open_plain_console(Console& console, int out_fd) {
     open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
@@ -99,16 +114,8 @@ void open_standard_console(Console& console) {
     setup.in_is_terminal = isatty(STDIN_FILENO) != 0;
     setup.out_is_terminal = isatty(STDOUT_FILENO) != 0;
     struct winsize size {};
-    const bool sized = setup.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-    if (sized && size.ws_col > 0) {
-        setup.out_columns = size.ws_col;
-    }
-    // The screen needs 80 columns and, for the memory read-out, 8 rows.
-    if (sized && size.ws_col >= kScreenColumns && (size.ws_row == 0 || size.ws_row >= kGaugeRow)) {
-        setup.renderer = RendererKind::terminal;
-        if (size.ws_row > 0) {
-            setup.rows = size.ws_row;
-        }
+    if (setup.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        fit_to_terminal(setup, TerminalSize{.columns = size.ws_col, .rows = size.ws_row});
     }
     open_console(console, setup);
 

@@ -49,9 +49,9 @@ struct Console {
 };
 
 // Sets up `console` for the process's standard input and output: a terminal
-// renderer when stdout is a terminal of at least 80 columns, the transcript
-// otherwise. Registers the terminal's hooks with the signal policy and the
-// action of a Ctrl-C.
+// renderer when stdout is a terminal that reports at least 80 columns and 8
+// rows, the transcript otherwise. Registers the terminal's hooks with the
+// signal policy and the action of a Ctrl-C.
 void open_standard_console(Console& console);
 
 // Sets up a transcript console that writes to `out_fd` and reads nothing:

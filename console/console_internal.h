@@ -3,6 +3,7 @@
 // renderer.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -26,6 +27,19 @@ struct ConsoleSetup {
     bool out_is_terminal = false;
     int out_columns = 0;  // the width of the output terminal; 0 when unknown
 };
+
+// What the process's standard output reports of its size: nothing when it
+// is no terminal or its size cannot be read.
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+// Fits `setup` to an output terminal of `size` (none: not a terminal, or a
+// size that cannot be read): the screen is drawn on a terminal that holds
+// its 80 columns and the memory read-out's row; any other output gets the
+// transcript.
+void fit_to_terminal(ConsoleSetup& setup, const std::optional<TerminalSize>& size);
 
 // Sets up `console` afresh for `setup`: a blank screen, the cursor at the
 // top left. Touches no terminal modes and no signal handling.

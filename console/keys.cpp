@@ -1,6 +1,7 @@
 #include "console/keys.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -236,6 +237,19 @@ int next_key(Console& c, bool raw) {
 
 int read_key(Console& c) {
     return next_key(c, c.input.is_terminal);
+}
+
+void discard_typeahead(Console& c) {
+    KeyInput& in = c.input;
+    if (!in.is_terminal || in.fd < 0) {
+        return;
+    }
+    in.queue.clear();
+    in.pushback.clear();
+    // A background process that flushed the terminal would be stopped.
+    if (tcgetpgrp(in.fd) == getpgrp()) {
+        tcflush(in.fd, TCIFLUSH);
+    }
 }
 
 }  // namespace polyfold

@@ -34,4 +34,12 @@ int read_key(Console& console);
 // a line at a time.
 int next_key(Console& console, bool raw);
 
+// Drops the keys typed ahead, once the dialogue has read all it asks for:
+// at the terminal they would otherwise go to the shell behind the program,
+// which would run them as a command. Only keys read from the terminal are
+// dropped, and only while the program is in the terminal's foreground: keys
+// from a pipe or a file, and a run in the background, leave the terminal's
+// input alone.
+void discard_typeahead(Console& console);
+
 }  // namespace polyfold

@@ -64,6 +64,7 @@ int ask_normals(Console& console, std::optional<bool> given) {
         }
         answer = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     }
+    discard_typeahead(console);  // what was typed beyond the answer is no command for the shell
     write_char(console, static_cast<unsigned char>(answer));
     line_end(console);
     return answer;
