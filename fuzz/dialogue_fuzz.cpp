@@ -11,7 +11,12 @@
 //                at all; bit 3 the terminal renderer (else the transcript);
 //                bit 4 keys as if from a terminal; bit 5 output as if to a
 //                terminal; bits 6-7 the screen's rows (8, 9, 25 or 60);
-//   then         each numeric argument, ended by a NUL byte;
+//   byte 1       the options before the scene file, of those that name no
+//                path: bit 0 --normals, bit 1 --no-normals, bit 2 --lenient,
+//                bit 3 --object and bit 4 --multiply, each of these two
+//                with the next NUL-ended value;
+//   then         the option values and each numeric argument, ended by a
+//                NUL byte;
 //   the rest     the keys typed, NUL bytes included.
 // The scene file is always the copy of examples/scene.asc in a private
 // folder made at start-up, and the mesh file goes only there: nothing of the
@@ -37,6 +42,7 @@
 #include "console/console_testing.h"
 #include "console/cp437.h"
 #include "driver/command_line.h"
+#include "driver/options.h"
 #include "driver/run.h"
 
 namespace {
@@ -368,19 +374,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool no_arguments = numbers == 6;
     constexpr int kRows[] = {8, 9, 25, 60};
 
+    const unsigned flags = size > 1 ? data[1] : 0U;
+    std::size_t at = 2;
+    const auto next_value = [&] {
+        if (at > input.size()) {
+            return std::string();
+        }
+        const std::size_t end = input.find('\0', at);
+        std::string value(input.substr(at, end == std::string_view::npos ? end : end - at));
+        at = end == std::string_view::npos ? input.size() + 1 : end + 1;
+        return value;
+    };
+    std::vector<std::string> command;
+    for (const auto& [bit, option] :
+         {std::pair{1U, "--normals"}, std::pair{2U, "--no-normals"}, std::pair{4U, "--lenient"}}) {
+        if ((flags & bit) != 0) {
+            command.emplace_back(option);
+        }
+    }
+    for (const auto& [bit, option] : {std::pair{8U, "--object="}, std::pair{16U, "--multiply="}}) {
+        if ((flags & bit) != 0) {
+            command.push_back(option + next_value());
+        }
+    }
     std::vector<std::string> arguments;
     if (!no_arguments) {
         arguments.push_back(scene().path);
     }
-    std::size_t at = 1;
     for (int i = 0; i < (no_arguments ? 0 : numbers) && at <= input.size(); ++i) {
-        const std::size_t end = input.find('\0', at);
-        arguments.emplace_back(input.substr(at, end == std::string_view::npos ? end : end - at));
-        at = end == std::string_view::npos ? input.size() + 1 : end + 1;
+        arguments.push_back(next_value());
     }
     const std::string keys(at < input.size() ? input.substr(at) : std::string_view{});
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<const char*> command_args;
+    for (const std::string& a : command) {
+        command_args.push_back(a.c_str());
+    }
+    const CommandLine parsed =
+        parse_command_line(static_cast<int>(command_args.size()), command_args.data());
+    if (!parsed.error.empty()) {
+        return 0;  // a usage error: main reports it before any run
+    }
     std::vector<const char*> args;
-    for (const std::string& a : arguments) {
+    for (const std::string& a : parsed.options.positional) {
         args.push_back(a.c_str());
     }
     const int count = static_cast<int>(args.size());
@@ -394,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       .out_columns = (shape & 32U) != 0 ? 80 : 0});
     int status = -1;
     try {
-        status = run_conversion(test.console, count, args.data(), std::int64_t{64} << 20);
+        status = run_conversion(test.console, parsed.options, std::int64_t{64} << 20);
     } catch (const RuntimeError& error) {
         fail("a runtime error " + std::to_string(error.status) + ": " + error.description);
     }
