@@ -6,37 +6,37 @@ namespace polyfold {
 
 namespace {
 
-constexpr OptionSpec kObject{"object", 0, true};
-constexpr OptionSpec kNormals{"normals", 0, false};
-constexpr OptionSpec kNoNormals{"no-normals", 0, false};
-constexpr OptionSpec kOutput{"output", 'o', true};
-constexpr OptionSpec kAll{"all", 0, false};
-constexpr OptionSpec kList{"list", 0, false};
-constexpr OptionSpec kLenient{"lenient", 0, false};
-constexpr OptionSpec kMultiply{"multiply", 0, true};
-constexpr OptionSpec kHelp{"help", 'h', false};
-constexpr OptionSpec kVersion{"version", 'V', false};
+constexpr OptionRow kObject{"object", 0, true};
+constexpr OptionRow kNormals{"normals", 0, false};
+constexpr OptionRow kNoNormals{"no-normals", 0, false};
+constexpr OptionRow kOutput{"output", 'o', true};
+constexpr OptionRow kAll{"all", 0, false};
+constexpr OptionRow kList{"list", 0, false};
+constexpr OptionRow kLenient{"lenient", 0, false};
+constexpr OptionRow kMultiply{"multiply", 0, true};
+constexpr OptionRow kHelp{"help", 'h', false};
+constexpr OptionRow kVersion{"version", 'V', false};
 
-constexpr OptionSpec kSpecs[] = {kObject, kNormals, kNoNormals, kOutput, kAll,
-                                 kList,   kLenient, kMultiply,  kHelp,   kVersion};
+constexpr OptionRow kSpecs[] = {kObject, kNormals, kNoNormals, kOutput, kAll,
+                                kList,   kLenient, kMultiply,  kHelp,   kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
-const OptionSpec* find_long(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == name) {
-            return &spec;
+const OptionRow* find_long(std::span<const OptionRow> rows, std::string_view name) {
+    for (const OptionRow& row : rows) {
+        if (row.name == name) {
+            return &row;
         }
     }
     return nullptr;
 }
 
-const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.short_name != 0 && spec.short_name == name) {
-            return &spec;
+const OptionRow* find_short(std::span<const OptionRow> rows, char name) {
+    for (const OptionRow& row : rows) {
+        if (row.short_name != 0 && row.short_name == name) {
+            return &row;
         }
     }
     return nullptr;
@@ -60,8 +60,8 @@ std::int32_t positive_number(std::string_view text) {
 
 // The option at args[i] (which looks like one), with its value; moves i past
 // the value when that is the next argument. An error text when it is wrong.
-std::string take_option(int count, const char* const* args, int& i,
-                        std::span<const OptionSpec> specs, GivenOption& given) {
+std::string take_option(int count, const char* const* args, int& i, std::span<const OptionRow> rows,
+                        GivenOption& given) {
     const std::string_view arg = args[i];
     std::string_view spelled = arg;  // the option as named in an error
     std::string_view attached;       // a value written into the argument itself
@@ -73,24 +73,24 @@ std::string take_option(int count, const char* const* args, int& i,
             attached = arg.substr(equals + 1);
             has_attached = true;
         }
-        given.spec = find_long(specs, spelled.substr(2));
+        given.row = find_long(rows, spelled.substr(2));
     } else {
-        given.spec = find_short(specs, arg[1]);
-        if (given.spec != nullptr) {
+        given.row = find_short(rows, arg[1]);
+        if (given.row != nullptr) {
             spelled = arg.substr(0, 2);
         }
-        if (given.spec != nullptr && arg.size() > 2) {
-            if (!given.spec->takes_value) {
+        if (given.row != nullptr && arg.size() > 2) {
+            if (!given.row->takes_value) {
                 return "unknown option " + std::string(arg);
             }
             attached = arg.substr(2);
             has_attached = true;
         }
     }
-    if (given.spec == nullptr) {
+    if (given.row == nullptr) {
         return "unknown option " + std::string(spelled);
     }
-    if (!given.spec->takes_value) {
+    if (!given.row->takes_value) {
         if (has_attached) {
             return "option " + std::string(spelled) + " takes no value";
         }
@@ -110,7 +110,7 @@ std::string take_option(int count, const char* const* args, int& i,
 
 }  // namespace
 
-std::span<const OptionSpec> polyfold_option_specs() {
+std::span<const OptionRow> polyfold_option_rows() {
     return kSpecs;
 }
 
@@ -119,7 +119,7 @@ bool looks_like_option(std::string_view arg) {
 }
 
 SplitArguments split_arguments(int count, const char* const* args,
-                               std::span<const OptionSpec> specs) {
+                               std::span<const OptionRow> rows) {
     SplitArguments split;
     int i = 0;
     bool options_ended = false;
@@ -134,7 +134,7 @@ SplitArguments split_arguments(int count, const char* const* args,
             break;
         }
         GivenOption given;
-        split.error = take_option(count, args, i, specs, given);
+        split.error = take_option(count, args, i, rows, given);
         if (!split.error.empty()) {
             return split;
         }
@@ -163,7 +163,7 @@ CommandLine parse_command_line(int count, const char* const* args) {
     options.positional = std::move(split.positional);
     options.any = !split.options.empty();
     for (const GivenOption& given : split.options) {
-        const std::string_view name = given.spec->name;
+        const std::string_view name = given.row->name;
         if (name == kObject.name) {
             options.object = given.value;
         } else if (name == kNormals.name || name == kNoNormals.name) {

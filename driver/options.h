@@ -17,14 +17,14 @@ namespace polyfold {
 // One option the command line knows: "--name", and "-x" when it has a short
 // name. An option with a value takes it from the next argument, from behind
 // "=" of the long form, or from the rest of the short form ("-oFILE").
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;  // the long name, without "--"
     char short_name = 0;    // 0 when there is none
     bool takes_value = false;
 };
 
 struct GivenOption {
-    const OptionSpec* spec = nullptr;
+    const OptionRow* row = nullptr;
     std::string value;  // empty for an option without a value
 };
 
@@ -42,11 +42,10 @@ bool looks_like_option(std::string_view arg);
 // usage error stops the split: an unknown option, an option without its
 // value, a value given to an option that takes none, and an argument of
 // option form behind the file name (unless "--" came before).
-SplitArguments split_arguments(int count, const char* const* args,
-                               std::span<const OptionSpec> specs);
+SplitArguments split_arguments(int count, const char* const* args, std::span<const OptionRow> rows);
 
 // Every option polyfold knows, for its help text and manual page to be held to.
-std::span<const OptionSpec> polyfold_option_specs();
+std::span<const OptionRow> polyfold_option_rows();
 
 // What polyfold's options ask for.
 struct Options {

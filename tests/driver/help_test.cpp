@@ -45,12 +45,12 @@ TEST(HelpText, HelpAndManualPageNameEveryOption) {
     const std::string_view help = help_text();
     const std::string page = manual_page_source();
     ASSERT_FALSE(page.empty());
-    for (const OptionSpec& spec : polyfold_option_specs()) {
-        const std::string name(spec.name);
+    for (const OptionRow& row : polyfold_option_rows()) {
+        const std::string name(row.name);
         EXPECT_NE(help.find("--" + name), std::string_view::npos) << name;
         EXPECT_NE(page.find(roff("--" + name)), std::string::npos) << name;
-        if (spec.short_name != 0) {
-            const std::string short_name(1, spec.short_name);
+        if (row.short_name != 0) {
+            const std::string short_name(1, row.short_name);
             EXPECT_NE(help.find("-" + short_name + ", --" + name), std::string_view::npos) << name;
             EXPECT_NE(page.find(roff("-" + short_name) + " \", \" " + roff("--" + name)),
                       std::string::npos)

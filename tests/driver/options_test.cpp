@@ -10,7 +10,7 @@ namespace {
 
 // A table of its own, so that the split is tried on options with and
 // without values whatever polyfold's options are.
-constexpr OptionSpec kTestSpecs[] = {
+constexpr OptionRow kTestSpecs[] = {
     {"flag", 'f', false},
     {"value", 'v', true},
     {"long-only", 0, true},
@@ -24,7 +24,7 @@ SplitArguments split(const std::vector<const char*>& args) {
 std::vector<std::string> given(const SplitArguments& s) {
     std::vector<std::string> words;
     for (const GivenOption& o : s.options) {
-        words.push_back(std::string(o.spec->name) + (o.spec->takes_value ? "=" + o.value : ""));
+        words.push_back(std::string(o.row->name) + (o.row->takes_value ? "=" + o.value : ""));
     }
     return words;
 }
