@@ -8,6 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define POLYFOLD_X86 1
+#endif
 
 #include "base/interrupt.h"
 #include "base/run_error.h"
@@ -17,16 +23,127 @@ namespace polyfold {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr std::size_t kPageSize = 4096;
 
-// Forgets the buffer and its cached search positions.
+}  // namespace
+
+void PageFree::operator()(char* p) const {
+    ::operator delete (p, std::align_val_t{kPageSize});
+}
+
+namespace line_scan {
+
+namespace {
+
+std::size_t find_line_stop_portable(const char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n' || c == kCtrlZ) {
+            return i;
+        }
+    }
+    return size;
+}
+
+#ifdef POLYFOLD_X86
+
+std::size_t find_line_stop_sse2(const char* data, std::size_t size) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(kCtrlZ);
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_cmpeq_epi8(v, eof));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) {
+            return i + static_cast<unsigned>(__builtin_ctz(mask));
+        }
+    }
+    return i + find_line_stop_portable(data + i, size - i);
+}
+
+[[gnu::target("avx2")]] std::size_t find_line_stop_avx2(const char* data, std::size_t size) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i eof = _mm256_set1_epi8(kCtrlZ);
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i hit =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                            _mm256_cmpeq_epi8(v, eof));
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        if (mask != 0) {
+            return i + static_cast<unsigned>(__builtin_ctz(mask));
+        }
+    }
+    return i + find_line_stop_sse2(data + i, size - i);
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+#endif  // POLYFOLD_X86
+
+Implementation choose() {
+#ifdef POLYFOLD_X86
+    if (has_avx2()) {
+        return {"avx2", find_line_stop_avx2};
+    }
+    return {"sse2", find_line_stop_sse2};
+#else
+    return {"portable", find_line_stop_portable};
+#endif
+}
+
+}  // namespace
+
+const Implementation& chosen_implementation() {
+    static const Implementation chosen = choose();
+    return chosen;
+}
+
+std::size_t find_line_stop(const char* data, std::size_t size) {
+    return chosen_implementation().find_line_stop(data, size);
+}
+
+std::vector<Implementation> implementations() {
+    std::vector<Implementation> all{{"portable", find_line_stop_portable}};
+#ifdef POLYFOLD_X86
+    all.push_back({"sse2", find_line_stop_sse2});
+    if (has_avx2()) {
+        all.push_back({"avx2", find_line_stop_avx2});
+    }
+#endif
+    return all;
+}
+
+}  // namespace line_scan
+
+namespace {
+
+// Forgets the buffer's contents.
 void reset_buffer(TextFile& file, std::uint64_t offset) {
     file.pos = 0;
     file.end = 0;
     file.buffer_offset = offset;
     file.file_ended = false;
-    file.next_cr = kNotSearched;
-    file.next_lf = kNotSearched;
-    file.next_eof = kNotSearched;
+}
+
+// Page-aligned room for a read of `bytes`; what the buffer held is dropped.
+void make_room(TextFile& file, std::size_t bytes) {
+    if (file.capacity >= bytes) {
+        return;
+    }
+    const std::size_t rounded = (bytes + kPageSize - 1) / kPageSize * kPageSize;
+    file.buffer.reset();
+    file.capacity = 0;
+    file.buffer.reset(static_cast<char*>(::operator new (rounded, std::align_val_t{kPageSize})));
+    file.capacity = rounded;
 }
 
 // Replaces the buffer, all of it consumed, with the next bytes of the file.
@@ -34,12 +151,10 @@ void reset_buffer(TextFile& file, std::uint64_t offset) {
 // read cut short by a signal is retried once that has been looked at.
 void refill(TextFile& file) {
     poll_interrupt();
-    if (file.buffer.size() < file.read_size) {
-        file.buffer.resize(file.read_size);
-    }
+    make_room(file, file.read_size);
     ssize_t got = 0;
     for (;;) {
-        got = ::read(file.fd, file.buffer.data(), file.read_size);
+        got = ::read(file.fd, file.buffer.get(), file.read_size);
         if (got >= 0) {
             break;
         }
@@ -51,34 +166,10 @@ void refill(TextFile& file) {
     file.buffer_offset += file.end;
     file.pos = 0;
     file.end = static_cast<std::size_t>(got);
-    file.next_cr = kNotSearched;
-    file.next_lf = kNotSearched;
-    file.next_eof = kNotSearched;
     if (got == 0) {
         file.file_ended = true;
     }
-    file.read_size = std::min(file.read_size * 2, kReadSize);
-}
-
-// The first occurrence of `c` at or behind pos, or end; `cached` keeps the
-// last answer, which stays right while it does not lie in front of pos.
-std::size_t next_of(TextFile& file, std::size_t& cached, char c) {
-    if (cached == kNotSearched || cached < file.pos) {
-        const char* start = file.buffer.data() + file.pos;
-        const void* hit = std::memchr(start, c, file.end - file.pos);
-        cached = hit == nullptr
-                     ? file.end
-                     : static_cast<std::size_t>(static_cast<const char*>(hit) - file.buffer.data());
-    }
-    return cached;
-}
-
-// Position of the next CR, LF or Ctrl-Z in the buffer, or end.
-std::size_t next_stop(TextFile& file) {
-    const std::size_t cr = next_of(file, file.next_cr, '\r');
-    const std::size_t lf = next_of(file, file.next_lf, '\n');
-    const std::size_t eof = next_of(file, file.next_eof, kCtrlZ);
-    return std::min({cr, lf, eof});
+    file.read_size = std::min(file.read_size * 2, file.read_limit);
 }
 
 // Appends what still fits of `piece` to the line kept across buffers.
@@ -96,7 +187,8 @@ bool open_text_file(TextFile& file, const std::string& path) {
     }
     file.path = path;
     file.line.reserve(kMaxLineLength);
-    file.read_size = kReadSize;
+    file.read_limit = std::max<std::size_t>(file.read_limit, 1);
+    file.read_size = file.read_limit;
     reset_buffer(file, 0);
     int fd = -1;
     // Without O_NONBLOCK, opening a named pipe would wait for a writer before
@@ -147,13 +239,16 @@ std::string_view read_text_line(TextFile& file) {
     // The line is a view into the buffer unless it reaches past the buffer's
     // end; then its first 255 characters are gathered in file.line.
     bool gathered = false;
-    file.line.clear();
     for (;;) {
-        const std::size_t stop = next_stop(file);
-        const std::string_view piece(file.buffer.data() + file.pos, stop - file.pos);
+        const char* const start = file.buffer.get() + file.pos;
+        const std::size_t stop = file.pos + line_scan::find_line_stop(start, file.end - file.pos);
+        const std::string_view piece(start, stop - file.pos);
         if (stop == file.end) {
+            if (!gathered) {
+                file.line.clear();
+                gathered = true;
+            }
             keep(file, piece);
-            gathered = true;
             file.pos = file.end;
             if (file.file_ended) {
                 return file.line;
@@ -220,7 +315,7 @@ void seek_text_file(TextFile& file, std::uint64_t offset) {
         throw_os_error(errno, "seeking in " + file.path);
     }
     reset_buffer(file, offset);
-    file.read_size = kSeekReadSize;
+    file.read_size = std::min(kSeekReadSize, file.read_limit);
 }
 
 void close_text_file(TextFile& file) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,32 +18,34 @@ namespace polyfold {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
-// A refill reads kReadSize bytes. The first refill after seek_text_file reads
-// only kSeekReadSize, doubling at every refill up to kReadSize, so that a pass
-// that seeks to one line and reads it does not read a whole megabyte.
-inline constexpr std::size_t kReadSize = std::size_t{1} << 20;
-inline constexpr std::size_t kSeekReadSize = std::size_t{64} << 10;
+// A refill reads kReadSize bytes, into a buffer that starts at a page: the
+// kernel copies into a page-aligned buffer several times faster than into
+// one that starts a few bytes into a page. The first refill after
+// seek_text_file reads only kSeekReadSize, doubling at every refill up to
+// kReadSize, so that a pass that seeks to one line and reads it reads a page.
+inline constexpr std::size_t kReadSize = std::size_t{128} << 10;
+inline constexpr std::size_t kSeekReadSize = std::size_t{4} << 10;
 
-// Marks a cached search position as not yet searched.
-inline constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
+// Memory that starts at a page boundary, freed with its owner.
+struct PageFree {
+    void operator()(char* p) const;
+};
+using PageBuffer = std::unique_ptr<char[], PageFree>;
 
 struct TextFile {
     int fd = -1;
     std::string path;
-    std::vector<char> buffer;           // read-ahead from the file
+    // The largest refill. Only tests set it lower, down to 1 byte, to split
+    // the text between reads at every possible place.
+    std::size_t read_limit = kReadSize;
+    PageBuffer buffer;                  // read-ahead from the file
+    std::size_t capacity = 0;           // bytes allocated for buffer
     std::size_t pos = 0;                // next unread byte of buffer
     std::size_t end = 0;                // bytes of buffer that hold data
     std::uint64_t buffer_offset = 0;    // file offset of buffer[0]
     bool file_ended = false;            // the last read returned no more bytes
     std::string line;                   // the current line when it crossed a buffer boundary
     std::size_t read_size = kReadSize;  // bytes the next refill asks for
-
-    // Where the next CR, LF and Ctrl-Z of the buffer stand (end when there is
-    // none, kNotSearched before a search): each memchr starts behind the last
-    // hit, so the buffer is searched once per character kind.
-    std::size_t next_cr = kNotSearched;
-    std::size_t next_lf = kNotSearched;
-    std::size_t next_eof = kNotSearched;
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.
@@ -82,5 +85,25 @@ void skip_blanks(std::string_view line, std::size_t& pos);
 // end), as a 32-bit signed value; an empty run and a value above 2^31 - 1
 // give 0. `pos` moves behind the run.
 std::int32_t digit_run(std::string_view line, std::size_t& pos);
+
+// The byte scanning underneath, on plain memory.
+namespace line_scan {
+
+// The index of the first CR, LF or Ctrl-Z in data[0, size), or size.
+std::size_t find_line_stop(const char* data, std::size_t size);
+
+// The same with each of the implementations this machine can run, for tests
+// that compare them; "portable" is always there.
+struct Implementation {
+    const char* name;
+    std::size_t (*find_line_stop)(const char*, std::size_t);
+};
+std::vector<Implementation> implementations();
+
+// The implementation the program uses, chosen at start-up: the widest this
+// machine can run.
+const Implementation& chosen_implementation();
+
+}  // namespace line_scan
 
 }  // namespace polyfold

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "tests/asc/split_texts.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
@@ -219,6 +220,55 @@ TEST(TextFile, DirectoryFailsAtItsFirstRead) {
         EXPECT_EQ(e.status, 21);
     }
     close_text_file(file);
+}
+
+// Read with every buffer size from 1 byte up, every text splits into the
+// same lines at the same offsets: CR LF, marks and long lines split between
+// reads change nothing.
+TEST(TextFile, EveryBufferSizeGivesTheSameLines) {
+    TempDir dir;
+    for (const split_texts::Text& t : split_texts::texts()) {
+        SCOPED_TRACE(t.label);
+        const std::string path = dir.write("split.asc", t.bytes);
+        const std::vector<split_texts::Line> expected = split_texts::split(t.bytes);
+        for (std::size_t size = 1; size <= t.bytes.size() + 1; ++size) {
+            SCOPED_TRACE("buffer size " + std::to_string(size));
+            TextFile file;
+            file.read_limit = size;
+            ASSERT_TRUE(open_text_file(file, path));
+            std::size_t n = 0;
+            for (; !end_of_text(file) && n <= expected.size(); ++n) {
+                ASSERT_LT(n, expected.size());
+                ASSERT_EQ(next_line_offset(file), expected[n].offset) << "line " << n + 1;
+                ASSERT_EQ(read_text_line(file), expected[n].text) << "line " << n + 1;
+            }
+            EXPECT_EQ(n, expected.size());
+            EXPECT_EQ(read_text_line(file), "");
+            close_text_file(file);
+        }
+    }
+}
+
+TEST(LineScan, EveryImplementationFindsTheFirstLineStop) {
+    for (const line_scan::Implementation& impl : line_scan::implementations()) {
+        SCOPED_TRACE(impl.name);
+        for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 100u}) {
+            for (const char stop : {'\r', '\n', '\x1A'}) {
+                for (std::size_t at = 0; at <= size; ++at) {
+                    std::string bytes(size, 'a');
+                    bytes += std::string(40, 'b');  // never looked at
+                    if (at < size) {
+                        bytes[at] = stop;
+                        if (at + 1 < size) {
+                            bytes[at + 1] = '\r';
+                        }
+                    }
+                    EXPECT_EQ(impl.find_line_stop(bytes.data(), size), at)
+                        << size << " bytes, stop " << int{stop} << " at " << at;
+                }
+            }
+        }
+    }
 }
 
 struct DigitCase {
