@@ -55,8 +55,14 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir) {
     remembered.reserve(kMaxLineLength);
     name.reserve(kMaxLineLength);
     bool seen = false;
+    // Lines without a possible header mark are only counted, not read.
+    const LineStops header_stops = stops_for_mark(kHeaderMark, false);
 
     while (!end_of_text(file)) {
+        line_counter += static_cast<std::uint32_t>(skip_lines_without(file, header_stops));
+        if (end_of_text(file)) {
+            break;
+        }
         ++line_counter;
         const std::string_view header = read_text_line(file);
         const std::size_t at = header.find(kHeaderMark);

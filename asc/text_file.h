@@ -5,6 +5,11 @@
 // skipped and it still counts as one line. Ctrl-Z (26) ends the text like the
 // end of the file and is never consumed; reading at or past the end yields
 // empty lines without an error. Character positions in the code are 0-based.
+//
+// Besides reading one line at a time, a pass can move over the lines that
+// cannot matter to it without taking them apart (skip_lines_without): one
+// pass over the buffer that counts line ends and stops only at the bytes the
+// pass looks for.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +66,27 @@ bool end_of_text(TextFile& file);
 // The next line, valid until the next call on `file`.
 std::string_view read_text_line(TextFile& file);
 
+// The bytes a pass looks for in skip_lines_without: either of two bytes (the
+// same one twice for one), where it stands among the first `within`
+// characters of its line.
+struct LineStops {
+    char first = 0;
+    char second = 0;
+    std::size_t within = 0;
+};
+
+// The stops for lines that may hold `mark` (not empty) within their first
+// 255 characters: its first character, in either case when `any_case`.
+LineStops stops_for_mark(std::string_view mark, bool any_case);
+
+// From a line start, moves over the lines that hold none of the stop bytes
+// within their first `within` characters and returns how many it passed:
+// exactly as many as read_text_line would have returned. It stops at the
+// start of a line that holds one, or that it cannot see whole in the buffer
+// (a line that crosses a refill), or that holds a Ctrl-Z; or at the end of
+// the text. The caller reads and examines the line it stops at as any other.
+std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops);
+
 // The byte offset at which the next read_text_line starts.
 std::uint64_t next_line_offset(const TextFile& file);
 
@@ -86,17 +112,35 @@ void skip_blanks(std::string_view line, std::size_t& pos);
 // give 0. `pos` moves behind the run.
 std::int32_t digit_run(std::string_view line, std::size_t& pos);
 
-// The byte scanning underneath, on plain memory.
+// The byte scanning underneath, on plain memory: no reads, no state but what
+// is passed in, so that the same scan can run over any range of the file
+// (a chunk of it, given the state at the chunk's start).
 namespace line_scan {
+
+// Where a scan over the text stands.
+struct State {
+    std::uint64_t line_ends = 0;   // line ends passed; CR LF counts as one
+    std::uint64_t line_start = 0;  // file offset of the current line's first byte
+    bool after_cr = false;         // the last byte passed was a CR, so an LF
+                                   // right behind it belongs to that line end
+};
 
 // The index of the first CR, LF or Ctrl-Z in data[0, size), or size.
 std::size_t find_line_stop(const char* data, std::size_t size);
+
+// Passes data[0, size), the file's bytes from `offset` on, counting line
+// ends, up to the first Ctrl-Z or the first stop byte that stands among the
+// first `within` characters of its line; returns its index, or size when
+// there is none. `state` then describes the text in front of that index.
+std::size_t scan_lines(const char* data, std::size_t size, std::uint64_t offset,
+                       const LineStops& stops, State& state);
 
 // The same with each of the implementations this machine can run, for tests
 // that compare them; "portable" is always there.
 struct Implementation {
     const char* name;
     std::size_t (*find_line_stop)(const char*, std::size_t);
+    std::size_t (*scan_lines)(const char*, std::size_t, std::uint64_t, const LineStops&, State&);
 };
 std::vector<Implementation> implementations();
 

@@ -3,10 +3,15 @@
 // byte up, and the plain line split that those readings must agree with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "asc/text_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace polyfold::split_texts {
 
@@ -119,6 +124,24 @@ inline std::vector<Line> split(const std::string& bytes) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// Calls check(text, file) for every text, with `file` opened on it in `dir`
+// for every buffer size from 1 byte to one more than the text's size.
+template <typename Check>
+void with_every_buffer_size(const support::TempDir& dir, Check check) {
+    for (const Text& t : texts()) {
+        SCOPED_TRACE(t.label);
+        const std::string path = dir.write("split.asc", t.bytes);
+        for (std::size_t size = 1; size <= t.bytes.size() + 1; ++size) {
+            SCOPED_TRACE("buffer size " + std::to_string(size));
+            TextFile file;
+            file.read_limit = size;
+            ASSERT_TRUE(open_text_file(file, path));
+            CloseOnUnwind guard{file};
+            check(t, file);
+        }
+    }
 }
 
 }  // namespace polyfold::split_texts
