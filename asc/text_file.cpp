@@ -421,8 +421,15 @@ const Implementation& chosen_implementation() {
     return chosen;
 }
 
+namespace {
+
+// Called once a line: without the guard of the function-local static.
+const auto find_line_stop_chosen = chosen_implementation().find_line_stop;
+
+}  // namespace
+
 std::size_t find_line_stop(const char* data, std::size_t size) {
-    return chosen_implementation().find_line_stop(data, size);
+    return find_line_stop_chosen(data, size);
 }
 
 std::size_t scan_lines(const char* data, std::size_t size, std::uint64_t offset,
@@ -473,7 +480,9 @@ void refill(TextFile& file) {
     make_room(file, file.read_size);
     ssize_t got = 0;
     for (;;) {
-        got = ::read(file.fd, file.buffer.get(), file.read_size);
+        got = file.seeked ? ::pread(file.fd, file.buffer.get(), file.read_size,
+                                    static_cast<off_t>(file.buffer_offset + file.end))
+                          : ::read(file.fd, file.buffer.get(), file.read_size);
         if (got >= 0) {
             break;
         }
@@ -505,6 +514,7 @@ bool open_text_file(TextFile& file, const std::string& path) {
         file.fd = -1;
     }
     file.path = path;
+    file.seeked = false;
     file.line.reserve(kMaxLineLength);
     file.read_limit = std::max<std::size_t>(file.read_limit, 1);
     file.read_size = file.read_limit;
@@ -689,10 +699,9 @@ void seek_text_file(TextFile& file, std::uint64_t offset) {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         throw_os_error(EINVAL, "seeking in " + file.path);
     }
-    if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        throw_os_error(errno, "seeking in " + file.path);
-    }
+    // The reads from here on name their offset, which saves the lseek.
     reset_buffer(file, offset);
+    file.seeked = true;
     file.read_size = std::min(kSeekReadSize, file.read_limit);
 }
 

@@ -49,6 +49,7 @@ struct TextFile {
     std::size_t end = 0;                // bytes of buffer that hold data
     std::uint64_t buffer_offset = 0;    // file offset of buffer[0]
     bool file_ended = false;            // the last read returned no more bytes
+    bool seeked = false;                // reads go by offset (pread) since a seek
     std::string line;                   // the current line when it crossed a buffer boundary
     std::size_t read_size = kReadSize;  // bytes the next refill asks for
 };
