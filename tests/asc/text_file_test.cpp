@@ -409,6 +409,23 @@ TEST(LineScan, EveryImplementationFindsTheFirstLineStop) {
     }
 }
 
+TEST(PositionsOf, FindsEveryColonOfTheFirst255Characters) {
+    for (std::size_t size = 0; size <= 300; size += 7) {
+        std::string line(size, 'x');
+        std::vector<std::uint8_t> expected;
+        for (std::size_t i = 0; i < size; i += 1 + i % 5) {
+            line[i] = ':';
+            if (i < kMaxLineLength) {
+                expected.push_back(static_cast<std::uint8_t>(i));
+            }
+        }
+        std::uint8_t found[kMaxLineLength];
+        const std::size_t count = positions_of(line, ':', found);
+        EXPECT_EQ(std::vector<std::uint8_t>(found, found + count), expected)
+            << size << " characters";
+    }
+}
+
 struct DigitCase {
     std::string line;
     std::size_t start;
