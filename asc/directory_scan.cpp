@@ -96,8 +96,14 @@ void scan_headers(TextFile& file, Found found) {
     std::string name;
     name.reserve(kMaxLineLength);
     FoundHeader header_found;
+    // Lines without a possible header mark are only counted, not read.
+    const LineStops header_stops = stops_for_mark(kHeaderMark, lenient);
 
     while (!end_of_text(file)) {
+        line_counter += static_cast<std::uint32_t>(skip_lines_without(file, header_stops));
+        if (end_of_text(file)) {
+            break;
+        }
         ++line_counter;
         std::string_view header = read_text_line(file);
         std::size_t at = find_mark<lenient>(header, kHeaderMark);

@@ -14,8 +14,18 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool contains(std::string_view line, std::string_view text) {
-    return line.find(text) != npos;
+// A line seen through its colons: every pair ("X:", "A:") and every end
+// marker ends with one, so finding the colons once is all the searching a
+// line needs.
+struct PairLine {
+    std::string_view text;
+    std::uint8_t colons[kMaxLineLength];
+    std::size_t count = 0;
+};
+
+void take_line(PairLine& line, std::string_view text) {
+    line.text = text;
+    line.count = positions_of(text, ':', line.colons);
 }
 
 // "Vertex " or "Face " and the declared count minus 1, widened to 32 bits
@@ -27,18 +37,28 @@ std::string end_marker(std::string_view word, std::uint16_t count) {
     return marker;
 }
 
+// The colon of the first pair `letter` ":" whose letter stands at `from` or
+// behind it, or npos.
+std::size_t pair_colon(const PairLine& line, char letter, std::size_t from) {
+    for (std::size_t k = 0; k < line.count; ++k) {
+        const std::size_t colon = line.colons[k];
+        if (colon > from && line.text[colon - 1] == letter) {
+            return colon;
+        }
+    }
+    return npos;
+}
+
 // Finds the pair `letter` ":" whose colon lies at `pos` or behind it (its
 // letter may stand at pos - 1) and moves pos behind the colon and the blanks
 // that follow. False, with pos unchanged, when the line holds no such pair.
-bool find_pair(std::string_view line, char letter, std::size_t& pos) {
-    const char pair[2] = {letter, ':'};
-    const std::size_t from = pos == 0 ? 0 : pos - 1;
-    const std::size_t at = line.find(std::string_view(pair, 2), from);
-    if (at == npos) {
+bool find_pair(const PairLine& line, char letter, std::size_t& pos) {
+    const std::size_t colon = pair_colon(line, letter, pos == 0 ? 0 : pos - 1);
+    if (colon == npos) {
         return false;
     }
-    pos = at + 2;
-    skip_blanks(line, pos);
+    pos = colon + 1;
+    skip_blanks(line.text, pos);
     return true;
 }
 
@@ -82,25 +102,25 @@ std::optional<std::int64_t> multiplied_number(std::string_view line, std::size_t
 // scale (32-bit, truncating toward zero). 0 when the pair is missing. With
 // a multiplier (not 0), the number with its fraction is multiplied first;
 // `too_large` is set when that product is beyond 32 bits.
-std::int32_t read_coordinate(std::string_view line, char letter, std::size_t& pos,
+std::int32_t read_coordinate(const PairLine& line, char letter, std::size_t& pos,
                              std::int32_t scale, std::int32_t multiply, bool& too_large) {
     if (!find_pair(line, letter, pos)) {
         return 0;
     }
     bool negative = false;
-    if (pos < line.size() && line[pos] == '-') {
+    if (pos < line.text.size() && line.text[pos] == '-') {
         negative = true;
         ++pos;
     }
     if (multiply != 0) {
-        const std::optional<std::int64_t> product = multiplied_number(line, pos, multiply);
+        const std::optional<std::int64_t> product = multiplied_number(line.text, pos, multiply);
         if (!product.has_value()) {
             too_large = true;
             return 0;
         }
         return static_cast<std::int32_t>((negative ? -*product : *product) / scale);
     }
-    std::int32_t value = digit_run(line, pos);  // 0 to 2^31 - 1: negating cannot overflow
+    std::int32_t value = digit_run(line.text, pos);  // 0 to 2^31 - 1: negating cannot overflow
     if (negative) {
         value = -value;
     }
@@ -108,30 +128,61 @@ std::int32_t read_coordinate(std::string_view line, char letter, std::size_t& po
 }
 
 // One face index behind its pair: the digit run, no sign, no division.
-std::int32_t read_index(std::string_view line, char letter, std::size_t& pos) {
+std::int32_t read_index(const PairLine& line, char letter, std::size_t& pos) {
     if (!find_pair(line, letter, pos)) {
         return 0;
     }
-    return digit_run(line, pos);
+    return digit_run(line.text, pos);
 }
 
-bool is_vertex_line(std::string_view line) {
-    return contains(line, "X:") && contains(line, "Y:") && contains(line, "Z:");
+// A list of the object, its vertices or its faces: the letters of the three
+// pairs of its lines, and the end marker (a word, a number and a colon).
+struct List {
+    char letters[3];
+    std::string_view marker;
+};
+
+// What one pass over a line's colons tells about it.
+struct Seen {
+    unsigned pairs = 0;   // bit i: the line holds a pair of letters[i], anywhere
+    bool marker = false;  // the line holds the end marker, anywhere
+};
+
+Seen examine(const PairLine& line, const List& list) {
+    const std::size_t size = list.marker.size();
+    const std::string_view word_and_digits = list.marker.substr(0, size - 2);
+    Seen seen;
+    for (std::size_t k = 0; k < line.count; ++k) {
+        const std::size_t colon = line.colons[k];
+        if (colon == 0) {
+            continue;
+        }
+        const char before = line.text[colon - 1];
+        seen.pairs |= static_cast<unsigned>(before == list.letters[0]) |
+                      static_cast<unsigned>(before == list.letters[1]) << 1 |
+                      static_cast<unsigned>(before == list.letters[2]) << 2;
+        // Most colons follow a letter, not the marker's last digit.
+        if (before == list.marker[size - 2] && colon + 1 >= size &&
+            line.text.substr(colon + 1 - size, size - 2) == word_and_digits) {
+            seen.marker = true;
+        }
+    }
+    return seen;
 }
 
-bool is_face_line(std::string_view line) {
-    return contains(line, "A:") && contains(line, "B:") && contains(line, "C:");
-}
-
-// Reads lines up to the one that holds `marker`, handing each to `take`
-// before the marker test, so that a marker line is taken too. False when the
-// file ends before the marker.
+// Reads lines up to the one that holds the list's marker, handing every line
+// that holds the list's three pairs to `take` before the marker test, so
+// that a marker line is taken too. False when the file ends before the
+// marker.
 template <typename Take>
-bool read_part(TextFile& file, std::string_view marker, Take take) {
+bool read_list(TextFile& file, const List& list, PairLine& line, Take take) {
     while (!end_of_text(file)) {
-        const std::string_view line = read_text_line(file);
-        take(line);
-        if (contains(line, marker)) {
+        take_line(line, read_text_line(file));
+        const Seen seen = examine(line, list);
+        if (seen.pairs == 7) {
+            take(line);
+        }
+        if (seen.marker) {
             return true;
         }
     }
@@ -169,32 +220,33 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
     read_text_line(file);  // the Tri-mesh line
     read_text_line(file);  // the line after it, never examined
 
+    PairLine line;
+    const List vertices{{'X', 'Y', 'Z'}, vertex_marker};
+    const List faces{{'A', 'B', 'C'}, face_marker};
     bool too_large = false;
-    const bool vertices_done = read_part(file, vertex_marker, [&](std::string_view line) {
-        if (is_vertex_line(line) && !too_large) {
-            std::size_t pos = 0;
-            const std::int32_t x = read_coordinate(line, 'X', pos, scale, multiply, too_large);
-            const std::int32_t y = read_coordinate(line, 'Y', pos, scale, multiply, too_large);
-            const std::int32_t z = read_coordinate(line, 'Z', pos, scale, multiply, too_large);
-            if (!too_large) {
-                append_vertex(dir, *entry, x, y, z);
-            }
+    const bool vertices_done = read_list(file, vertices, line, [&](const PairLine& l) {
+        if (too_large) {
+            return;
+        }
+        std::size_t pos = 0;
+        const std::int32_t x = read_coordinate(l, 'X', pos, scale, multiply, too_large);
+        const std::int32_t y = read_coordinate(l, 'Y', pos, scale, multiply, too_large);
+        const std::int32_t z = read_coordinate(l, 'Z', pos, scale, multiply, too_large);
+        if (!too_large) {
+            append_vertex(dir, *entry, x, y, z);
         }
     });
     if (too_large) {
         close_text_file(file);
         return MeshReadResult::coordinate_too_large;
     }
-    const bool faces_done =
-        vertices_done && read_part(file, face_marker, [&](std::string_view line) {
-            if (is_face_line(line)) {
-                std::size_t pos = 0;
-                const std::int32_t a = read_index(line, 'A', pos);
-                const std::int32_t b = read_index(line, 'B', pos);
-                const std::int32_t c = read_index(line, 'C', pos);
-                append_face(dir, *entry, a, b, c);
-            }
-        });
+    const bool faces_done = vertices_done && read_list(file, faces, line, [&](const PairLine& l) {
+                                std::size_t pos = 0;
+                                const std::int32_t a = read_index(l, 'A', pos);
+                                const std::int32_t b = read_index(l, 'B', pos);
+                                const std::int32_t c = read_index(l, 'C', pos);
+                                append_face(dir, *entry, a, b, c);
+                            });
     const bool unchanged = still_scanned_file(file, dir);
     close_text_file(file);
     if (!unchanged) {

@@ -5,10 +5,16 @@
 // skipped and it still counts as one line. Ctrl-Z (26) ends the text like the
 // end of the file and is never consumed; reading at or past the end yields
 // empty lines without an error. Character positions in the code are 0-based.
+//
+// Besides reading one line at a time, a pass can move over the lines that
+// cannot matter to it without taking them apart (skip_lines_without): one
+// pass over the buffer that counts line ends and stops only at the bytes the
+// pass looks for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,32 +23,35 @@ namespace polyfold {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
-// A refill reads kReadSize bytes. The first refill after seek_text_file reads
-// only kSeekReadSize, doubling at every refill up to kReadSize, so that a pass
-// that seeks to one line and reads it does not read a whole megabyte.
-inline constexpr std::size_t kReadSize = std::size_t{1} << 20;
-inline constexpr std::size_t kSeekReadSize = std::size_t{64} << 10;
+// A refill reads kReadSize bytes, into a buffer that starts at a page: the
+// kernel copies into a page-aligned buffer several times faster than into
+// one that starts a few bytes into a page. The first refill after
+// seek_text_file reads only kSeekReadSize, doubling at every refill up to
+// kReadSize, so that a pass that seeks to one line and reads it reads a page.
+inline constexpr std::size_t kReadSize = std::size_t{128} << 10;
+inline constexpr std::size_t kSeekReadSize = std::size_t{4} << 10;
 
-// Marks a cached search position as not yet searched.
-inline constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
+// Memory that starts at a page boundary, freed with its owner.
+struct PageFree {
+    void operator()(char* p) const;
+};
+using PageBuffer = std::unique_ptr<char[], PageFree>;
 
 struct TextFile {
     int fd = -1;
     std::string path;
-    std::vector<char> buffer;           // read-ahead from the file
+    // The largest refill. Only tests set it lower, down to 1 byte, to split
+    // the text between reads at every possible place.
+    std::size_t read_limit = kReadSize;
+    PageBuffer buffer;                  // read-ahead from the file
+    std::size_t capacity = 0;           // bytes allocated for buffer
     std::size_t pos = 0;                // next unread byte of buffer
     std::size_t end = 0;                // bytes of buffer that hold data
     std::uint64_t buffer_offset = 0;    // file offset of buffer[0]
     bool file_ended = false;            // the last read returned no more bytes
+    bool seeked = false;                // reads go by offset (pread) since a seek
     std::string line;                   // the current line when it crossed a buffer boundary
     std::size_t read_size = kReadSize;  // bytes the next refill asks for
-
-    // Where the next CR, LF and Ctrl-Z of the buffer stand (end when there is
-    // none, kNotSearched before a search): each memchr starts behind the last
-    // hit, so the buffer is searched once per character kind.
-    std::size_t next_cr = kNotSearched;
-    std::size_t next_lf = kNotSearched;
-    std::size_t next_eof = kNotSearched;
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.
@@ -57,6 +66,27 @@ bool end_of_text(TextFile& file);
 
 // The next line, valid until the next call on `file`.
 std::string_view read_text_line(TextFile& file);
+
+// The bytes a pass looks for in skip_lines_without: either of two bytes (the
+// same one twice for one), where it stands among the first `within`
+// characters of its line.
+struct LineStops {
+    char first = 0;
+    char second = 0;
+    std::size_t within = 0;
+};
+
+// The stops for lines that may hold `mark` (not empty) within their first
+// 255 characters: its first character, in either case when `any_case`.
+LineStops stops_for_mark(std::string_view mark, bool any_case);
+
+// From a line start, moves over the lines that hold none of the stop bytes
+// within their first `within` characters and returns how many it passed:
+// exactly as many as read_text_line would have returned. It stops at the
+// start of a line that holds one, or that it cannot see whole in the buffer
+// (a line that crosses a refill), or that holds a Ctrl-Z; or at the end of
+// the text. The caller reads and examines the line it stops at as any other.
+std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops);
 
 // The byte offset at which the next read_text_line starts.
 std::uint64_t next_line_offset(const TextFile& file);
@@ -76,11 +106,77 @@ struct CloseOnUnwind {
 
 // Moves `pos` past any blanks (space or tab), as behind the colon of a count,
 // a coordinate or a face index.
-void skip_blanks(std::string_view line, std::size_t& pos);
+inline void skip_blanks(std::string_view line, std::size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+        ++pos;
+    }
+}
 
 // The longest run of the digits 0 to 9 starting at `pos` (up to the line's
 // end), as a 32-bit signed value; an empty run and a value above 2^31 - 1
-// give 0. `pos` moves behind the run.
-std::int32_t digit_run(std::string_view line, std::size_t& pos);
+// give 0. `pos` moves behind the run. Inline: the mesh reader reads three
+// numbers a line.
+inline std::int32_t digit_run(std::string_view line, std::size_t& pos) {
+    constexpr std::uint64_t kMax = 2147483647;
+    const auto digit = [&line](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(line[i])) - unsigned{'0'};
+    };
+    std::uint64_t value = 0;
+    std::size_t i = pos;
+    for (; i < line.size() && digit(i) <= 9; ++i) {
+        value = value * 10 + digit(i);
+        if (value > kMax) {
+            // Too large: the rest of the run is passed over and the value is 0.
+            for (++i; i < line.size() && digit(i) <= 9; ++i) {
+            }
+            pos = i;
+            return 0;
+        }
+    }
+    pos = i;
+    return static_cast<std::int32_t>(value);
+}
+
+// The positions of `c` in the first 255 characters of `line`, in order, in
+// `out`; returns how many there are.
+std::size_t positions_of(std::string_view line, char c, std::uint8_t (&out)[kMaxLineLength]);
+
+// The byte scanning underneath, on plain memory: no reads, no state but what
+// is passed in, so that the same scan can run over any range of the file
+// (a chunk of it, given the state at the chunk's start).
+namespace line_scan {
+
+// Where a scan over the text stands.
+struct State {
+    std::uint64_t line_ends = 0;   // line ends passed; CR LF counts as one
+    std::uint64_t line_start = 0;  // file offset of the current line's first byte
+    bool after_cr = false;         // the last byte passed was a CR, so an LF
+                                   // right behind it belongs to that line end
+};
+
+// The index of the first CR, LF or Ctrl-Z in data[0, size), or size.
+std::size_t find_line_stop(const char* data, std::size_t size);
+
+// Passes data[0, size), the file's bytes from `offset` on, counting line
+// ends, up to the first Ctrl-Z or the first stop byte that stands among the
+// first `within` characters of its line; returns its index, or size when
+// there is none. `state` then describes the text in front of that index.
+std::size_t scan_lines(const char* data, std::size_t size, std::uint64_t offset,
+                       const LineStops& stops, State& state);
+
+// The same with each of the implementations this machine can run, for tests
+// that compare them; "portable" is always there.
+struct Implementation {
+    const char* name;
+    std::size_t (*find_line_stop)(const char*, std::size_t);
+    std::size_t (*scan_lines)(const char*, std::size_t, std::uint64_t, const LineStops&, State&);
+};
+std::vector<Implementation> implementations();
+
+// The implementation the program uses, chosen at start-up: the widest this
+// machine can run.
+const Implementation& chosen_implementation();
+
+}  // namespace line_scan
 
 }  // namespace polyfold

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "tests/asc/split_texts.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -197,6 +198,68 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
         EXPECT_EQ(found, c.entries);
         release_all(directory);
     }
+}
+
+struct Found {
+    std::string name;
+    std::int32_t line;
+    std::uint64_t offset;
+    bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& f, std::ostream* os) {
+    *os << "{\"" << f.name << "\", line " << f.line << ", offset " << f.offset << "}";
+}
+
+// The scan worked out on the lines as split_texts::split gives them, one
+// whole line after the other.
+std::vector<Found> plain_scan(const std::string& bytes, bool& seen) {
+    const std::vector<split_texts::Line> lines = split_texts::split(bytes);
+    const std::string_view mark = "Named object: ";
+    std::vector<Found> found;
+    std::string remembered;
+    seen = false;
+    for (std::size_t n = 0; n < lines.size();) {
+        const std::string& header = lines[n++].text;
+        const std::size_t at = header.find(mark);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::size_t start = at + mark.size() + 1;
+        const std::string name =
+            start >= header.size() ? "" : header.substr(start, header.find('"', start) - start);
+        const bool tri_mesh =
+            n < lines.size() && lines[n].text.find("Tri-mesh") != std::string::npos;
+        ++n;
+        if (!tri_mesh) {
+            continue;
+        }
+        seen = true;
+        if (name != remembered) {
+            found.push_back({name, static_cast<std::int32_t>(n), lines[n - 1].offset});
+            remembered = name;
+        }
+    }
+    return found;
+}
+
+// Whatever the buffer size, from 1 byte up, the scan finds the same objects
+// at the same lines and offsets as the plain scan line by line: line ends,
+// marks and names split between reads, Ctrl-Z anywhere.
+TEST(DirectoryScan, EveryBufferSizeFindsTheSameObjects) {
+    TempDir dir;
+    split_texts::with_every_buffer_size(dir, [](const split_texts::Text& t, TextFile& file) {
+        bool seen = false;
+        const std::vector<Found> expected = plain_scan(t.bytes, seen);
+        ObjectDirectory directory;
+        EXPECT_EQ(scan_directory(file, directory), seen);
+        std::vector<Found> found;
+        for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+            found.push_back({e->Name, e->ObjectLine, e->line_offset});
+        }
+        EXPECT_EQ(found, expected);
+        release_all(directory);
+    });
 }
 
 TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {

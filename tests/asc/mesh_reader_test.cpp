@@ -135,6 +135,7 @@ TEST(MeshReader, ReadsVertexLines) {
                     -1, {{-2147483647, 2147483647, 0}}),
         vertex_case("lower-case pairs are no vertex line", "Vertex 9: x: 1 y: 2 z: 3", 1, {}),
         vertex_case("a missing pair is no vertex line", "Vertex 9: X: 1 Y: 2", 1, {}),
+        vertex_case("a missing Y: is no vertex line", "Vertex 9: X: 1 Z: 3", 1, {}),
         vertex_case("Y: is searched behind the x value", "Vertex 9: Y: 9 X: 5 Y: 6 Z: 7", 1,
                     {{5, 6, 7}}),
         vertex_case("no Y: behind the x value gives 0", "Vertex 9: Y: 2 X: 1 Z: 3", 1, {{1, 0, 3}}),
@@ -160,7 +161,8 @@ TEST(MeshReader, ReadsFaceLines) {
          face_case("no sign on an index", "Face 5: A:-1 B:2 C:3", {{0, 2, 3}}),
          face_case("no division of an index", "Face 5: A:10 B:11 C:12", {{10, 11, 12}}, 2),
          face_case("no B: behind a", "Face 5: C:3 B:2 A:1", {{1, 0, 0}}),
-         face_case("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {})});
+         face_case("lower-case pairs are no face line", "Face 5: a:1 b:2 c:3", {}),
+         face_case("a missing B: is no face line", "Face 5: A:1 C:3", {})});
 }
 
 // Where each list begins and ends: the marker lines of the declared counts,
