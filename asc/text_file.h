@@ -23,11 +23,12 @@ namespace polyfold {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
-// A refill reads kReadSize bytes, into a buffer that starts at a page: the
-// kernel copies into a page-aligned buffer several times faster than into
-// one that starts a few bytes into a page. The first refill after
-// seek_text_file reads only kSeekReadSize, doubling at every refill up to
-// kReadSize, so that a pass that seeks to one line and reads it reads a page.
+// A refill reads kReadSize bytes, into a buffer that starts at a page (the
+// kernel copies more slowly into one that starts a few bytes into a page)
+// and stays in the processor's cache while it is scanned. The first refill
+// after seek_text_file reads only kSeekReadSize, doubling at every refill up
+// to kReadSize, so that a pass that seeks to one line and reads it reads a
+// page.
 inline constexpr std::size_t kReadSize = std::size_t{128} << 10;
 inline constexpr std::size_t kSeekReadSize = std::size_t{4} << 10;
 
@@ -68,8 +69,8 @@ bool end_of_text(TextFile& file);
 std::string_view read_text_line(TextFile& file);
 
 // The bytes a pass looks for in skip_lines_without: either of two bytes (the
-// same one twice for one), where it stands among the first `within`
-// characters of its line.
+// same one twice for one; neither a CR, an LF nor a Ctrl-Z), where it stands
+// among the first `within` characters of its line.
 struct LineStops {
     char first = 0;
     char second = 0;
