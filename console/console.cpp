@@ -109,9 +109,9 @@ void open_plain_console(Console& console, int out_fd) {
     open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
 
-void open_standard_console(Console& console) {
-    ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = STDIN_FILENO};
-    setup.in_is_terminal = isatty(STDIN_FILENO) != 0;
+void open_standard_console(Console& console, bool reads_input) {
+    ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = reads_input ? STDIN_FILENO : -1};
+    setup.in_is_terminal = reads_input && isatty(STDIN_FILENO) != 0;
     setup.out_is_terminal = isatty(STDOUT_FILENO) != 0;
     struct winsize size {};
     if (setup.out_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {

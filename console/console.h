@@ -52,7 +52,10 @@ struct Console {
 // renderer when stdout is a terminal that reports at least 80 columns and 8
 // rows, the transcript otherwise. Registers the terminal's hooks with the
 // signal policy and the action of a Ctrl-C.
-void open_standard_console(Console& console);
+// Without `reads_input` the console reads nothing (every key read is the
+// end of input) and never touches the terminal's modes, so that a run whose
+// questions are answered beforehand is not stopped in the background.
+void open_standard_console(Console& console, bool reads_input = true);
 
 // Sets up a transcript console that writes to `out_fd` and reads nothing:
 // for text printed outside a run, such as the usage lines of --help.

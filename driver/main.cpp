@@ -2,7 +2,6 @@
 // .qmx mesh file. main only sets up the console and turns the one exception
 // of the program into its report and exit status; a refused allocation that
 // cannot even be reported that way ends through base/out_of_memory.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -34,19 +33,6 @@ void answer_info_option(const polyfold::Options& options) {
     std::printf("polyfold %s\n", POLYFOLD_VERSION);
 }
 
-// A run whose questions the options answer reads nothing, and so leaves the
-// terminal alone: with standard input on /dev/null the console neither reads
-// keys nor changes the terminal's modes, and a run started in the background
-// is not stopped for doing so. Without /dev/null the input stays as it is;
-// nothing is read from it either way.
-void detach_standard_input() {
-    const int fd = ::open("/dev/null", O_RDONLY);
-    if (fd > STDIN_FILENO) {
-        ::dup2(fd, STDIN_FILENO);
-        ::close(fd);
-    }
-}
-
 // The program behind main's last resort for memory.
 int run_program(int argc, char** argv) {
     const polyfold::CommandLine command = polyfold::parse_command_line(argc - 1, argv + 1);
@@ -61,15 +47,14 @@ int run_program(int argc, char** argv) {
         answer_info_option(options);
         return 0;
     }
-    if (polyfold::answers_every_question(options)) {
-        detach_standard_input();
-    }
     polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();
     // --list writes plain lines of its own: no screen, no terminal.
     polyfold::Console console;
     if (!options.list) {
-        polyfold::open_standard_console(console);
+        // A run whose questions the options answer reads nothing, and so
+        // leaves the terminal alone.
+        polyfold::open_standard_console(console, !polyfold::answers_every_question(options));
     }
     int status = 0;
     try {
