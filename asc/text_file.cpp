@@ -475,8 +475,17 @@ void make_room(TextFile& file, std::size_t bytes) {
 // Replaces the buffer, all of it consumed, with the next bytes of the file.
 // A read of no bytes marks the end of the file. Ctrl-C is noticed here, and a
 // read cut short by a signal is retried once that has been looked at.
+// Ctrl-C, looked at before every read.
+void check_interrupt(const TextFile& file) {
+    if (!file.on_scanning_thread) {
+        poll_interrupt();
+    } else if (interrupt_requested()) {
+        throw RuntimeError{kStatusInterrupted, "interrupted", false};
+    }
+}
+
 void refill(TextFile& file) {
-    poll_interrupt();
+    check_interrupt(file);
     make_room(file, file.read_size);
     ssize_t got = 0;
     for (;;) {
@@ -489,7 +498,7 @@ void refill(TextFile& file) {
         if (errno != EINTR) {
             throw_os_error(errno, "reading " + file.path);
         }
-        poll_interrupt();
+        check_interrupt(file);
     }
     file.buffer_offset += file.end;
     file.pos = 0;
@@ -546,6 +555,14 @@ void reopen_text_file(TextFile& file, const std::string& path) {
     if (!open_text_file(file, path)) {
         throw_os_error(errno, "opening " + path);
     }
+}
+
+void share_text_file(TextFile& reader, const TextFile& file, std::uint64_t offset) {
+    reader.fd = file.fd;
+    reader.path = file.path;
+    reader.read_limit = file.read_limit;
+    reader.line.reserve(kMaxLineLength);
+    seek_text_file(reader, offset);
 }
 
 bool end_of_text(TextFile& file) {
@@ -635,10 +652,13 @@ LineStops stops_for_mark(std::string_view mark, bool any_case) {
     return stops;
 }
 
-std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops) {
+std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops, std::uint64_t limit) {
     line_scan::State state;
     state.line_start = next_line_offset(file);
     for (;;) {
+        if (file.buffer_offset + file.pos >= limit) {
+            return state.line_ends;  // the limit is a line start: every line passed is whole
+        }
         if (file.pos == file.end) {
             if (file.file_ended) {
                 break;
@@ -649,10 +669,13 @@ std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops) {
             }
         }
         const std::uint64_t offset = file.buffer_offset + file.pos;
+        const std::size_t until = limit - file.buffer_offset < file.end
+                                      ? static_cast<std::size_t>(limit - file.buffer_offset)
+                                      : file.end;
         const std::size_t at =
-            file.pos + line_scan::scan_lines(file.buffer.get() + file.pos, file.end - file.pos,
-                                             offset, stops, state);
-        if (at < file.end) {
+            file.pos + line_scan::scan_lines(file.buffer.get() + file.pos, until - file.pos, offset,
+                                             stops, state);
+        if (at < until) {
             if (state.line_start >= file.buffer_offset) {
                 file.pos = static_cast<std::size_t>(state.line_start - file.buffer_offset);
                 return state.line_ends;
@@ -663,7 +686,10 @@ std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops) {
             file.pos = at;
             return state.line_ends + 1;
         }
-        file.pos = file.end;
+        file.pos = until;
+        if (until < file.end) {
+            continue;  // at the limit
+        }
         // A line that the refill would split and that may still hold a stop
         // byte is left to the caller, who reads it whole across the refill.
         const std::uint64_t buffer_end = file.buffer_offset + file.end;

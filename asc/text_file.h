@@ -53,6 +53,10 @@ struct TextFile {
     bool seeked = false;                // reads go by offset (pread) since a seek
     std::string line;                   // the current line when it crossed a buffer boundary
     std::size_t read_size = kReadSize;  // bytes the next refill asks for
+    // Set for a reader on a scanning thread: a pending Ctrl-C ends its read
+    // with the interrupted error but leaves the flag, and the console, to
+    // the main thread.
+    bool on_scanning_thread = false;
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.
@@ -61,6 +65,11 @@ bool open_text_file(TextFile& file, const std::string& path);
 
 // Opens `path` again in a later pass; a failure is a runtime error.
 void reopen_text_file(TextFile& file, const std::string& path);
+
+// Makes `reader` a second reader of the file open in `file`, on the same
+// descriptor (which stays `file`'s: the reader is never closed), with the
+// same largest refill, placed at the line start `offset`.
+void share_text_file(TextFile& reader, const TextFile& file, std::uint64_t offset);
 
 // True at the end of the file or at a Ctrl-Z. A failed read is a runtime error.
 bool end_of_text(TextFile& file);
@@ -85,9 +94,12 @@ LineStops stops_for_mark(std::string_view mark, bool any_case);
 // within their first `within` characters and returns how many it passed:
 // exactly as many as read_text_line would have returned. It stops at the
 // start of a line that holds one, or that it cannot see whole in the buffer
-// (a line that crosses a refill), or that holds a Ctrl-Z; or at the end of
-// the text. The caller reads and examines the line it stops at as any other.
-std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops);
+// (a line that crosses a refill), or that holds a Ctrl-Z; at the end of the
+// text; or at `limit`, which must be a line start (the end of a chunk of the
+// file). The caller reads and examines the line it stops at as any other.
+inline constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+std::uint64_t skip_lines_without(TextFile& file, const LineStops& stops,
+                                 std::uint64_t limit = kNoLimit);
 
 // The byte offset at which the next read_text_line starts.
 std::uint64_t next_line_offset(const TextFile& file);

@@ -4,7 +4,7 @@
 
 namespace polyfold {
 
-volatile std::sig_atomic_t interrupt_pending = 0;
+std::atomic<int> interrupt_pending{0};
 
 namespace {
 void (*registered_action)() = nullptr;

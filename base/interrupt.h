@@ -3,12 +3,14 @@
 // lands below the dialogue and the terminal is restored on the normal path.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 
 namespace polyfold {
 
 // Set by the SIGINT handler; raw mode keeps ISIG, so Ctrl-C is a signal there too.
-extern volatile std::sig_atomic_t interrupt_pending;
+// Lock-free, so that the handler may set it and a scanning thread read it.
+extern std::atomic<int> interrupt_pending;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Called by poll_interrupt when the flag is set; it is expected to end the
 // run by throwing. The console registers its own.
@@ -17,5 +19,11 @@ void set_interrupt_action(void (*action)());
 // Notices a pending Ctrl-C and runs the registered action. Cheap when none is
 // pending; long reading loops call it at every buffer refill.
 void poll_interrupt();
+
+// Whether a Ctrl-C is pending, without acting on it: for the scanning
+// threads, which stop and leave the action to the main thread.
+inline bool interrupt_requested() {
+    return interrupt_pending.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace polyfold

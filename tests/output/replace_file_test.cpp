@@ -370,7 +370,7 @@ TEST(ReplaceFile, InterruptDuringTheWriteKeepsTheOldFile) {
     dir.write("box.qmx", "old");
     interrupt_pending = 1;
     EXPECT_EQ(replace_status(dir.file("box.qmx"), contents()), kStatusInterrupted);
-    EXPECT_EQ(interrupt_pending, 0);
+    EXPECT_EQ(interrupt_pending.load(), 0);
     EXPECT_EQ(dir.read("box.qmx").value_or(""), "old");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
 }

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asc/header_scan.h"
+#include "base/interrupt.h"
+#include "base/run_error.h"
+#include "tests/asc/split_texts.h"
+#include "tests/support/temp_dir.h"
+
+namespace polyfold {
+namespace {
+
+using support::TempDir;
+
+struct Header {
+    std::string name;
+    std::uint32_t line;
+    std::uint64_t offset;
+    bool apart;
+    std::string spelled_otherwise;
+    bool operator==(const Header&) const = default;
+};
+
+void PrintTo(const Header& h, std::ostream* os) {
+    *os << "{\"" << h.name << "\", line " << h.line << ", offset " << h.offset
+        << (h.apart ? ", apart" : "") << ", \"" << h.spelled_otherwise << "\"}";
+}
+
+// The headers as the directory takes them: of headers of one name right
+// behind each other, the first.
+struct Collect {
+    std::vector<Header> headers;
+    void operator()(const FoundHeader& f) {
+        if (headers.empty() || headers.back().name != f.name) {
+            headers.push_back(
+                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
+        }
+    }
+};
+
+std::vector<Header> plain_pass(const std::string& path, bool lenient) {
+    TextFile file;
+    EXPECT_TRUE(open_text_file(file, path));
+    CloseOnUnwind guard{file};
+    Collect collect;
+    scan_headers(file, lenient, [&](const FoundHeader& f) { collect(f); });
+    return collect.headers;
+}
+
+std::vector<Header> chunked_pass(const std::string& path, bool lenient, int chunks,
+                                 std::size_t buffer = kReadSize) {
+    TextFile file;
+    file.read_limit = buffer;
+    EXPECT_TRUE(open_text_file(file, path));
+    CloseOnUnwind guard{file};
+    Collect collect;
+    scan_headers_in_chunks(file, lenient, chunks, [&](const FoundHeader& f) { collect(f); });
+    return collect.headers;
+}
+
+const std::string kBox = "Named object: \"Box01\"";
+const std::string kMesh = "Tri-mesh, Vertices: 8     Faces: 12";
+
+// Texts for what a chunk cannot know from its own lines: header lines right
+// behind each other (whether the first of a chunk is a consumed candidate),
+// and, leniently, empty lines and candidates that are headers themselves.
+std::vector<split_texts::Text> boundary_texts() {
+    const std::string blanks(40, '\n');
+    return {
+        {"a run of header lines", kBox + "\r\nNamed object: \"A\"\r\nNamed object: \"B\"\r\n" +
+                                      "Named object: \"C\"\r\n" + kMesh + "\r\nx\r\n" + kBox +
+                                      "\r\n" + kBox + "\r\n" + kMesh + "\r\n"},
+        {"header lines that are also Tri-mesh lines",
+         "Named object: \"T1\" Tri-mesh\nNamed object: \"T2\" Tri-mesh\nNamed object: \"T3\" "
+         "Tri-mesh\n" +
+             kMesh + "\n"},
+        {"empty lines between, in any case",
+         "named OBJECT: \"a\"\r\n\r\n  \r\n\t\r\nTRI-MESH, Vertices: 3\r\nNamed object: \"b\"\r\n" +
+             blanks + kMesh + "\r\n"},
+        {"a candidate that is a header",
+         "Named Object: \"a\"\n\n\nNamed object: \"b\"\n\n" + kMesh +
+             "\nNamed object: \"c\"\nNamed object: \"d\"\n" + "\n" + kMesh + "\n"},
+        {"a header in front of a long run of empty lines",
+         "v\r\n" + kBox + blanks + blanks + "Named object: \"x\" tri-mesh\r\n" + kMesh + "\r\n"},
+        {"ways that part with one name and meet before it comes again",
+         "Named object: \"Z\"\nNamed object: \"A\"\nNamed object: \"B\" Tri-mesh\n" + kMesh +
+             "\nNamed object: \"Cam\"\nCamera\nNamed object: \"A\"\n" + kMesh + "\n"},
+        {"one name over and over", kBox + "\n" + kMesh + "\n" + kBox + "\n" + kMesh + "\n" + kBox +
+                                       "\n" + kMesh + "\nNamed object: \"B\"\n" + kMesh + "\n" +
+                                       kBox + "\n" + kMesh + "\n" + kBox + "\n" + kMesh + "\n"},
+    };
+}
+
+std::vector<split_texts::Text> all_texts() {
+    std::vector<split_texts::Text> all = split_texts::texts();
+    for (split_texts::Text& t : boundary_texts()) {
+        all.push_back(std::move(t));
+    }
+    return all;
+}
+
+std::vector<Header> cut_pass(const std::string& path, bool lenient,
+                             const std::vector<std::uint64_t>& cuts) {
+    TextFile file;
+    EXPECT_TRUE(open_text_file(file, path));
+    CloseOnUnwind guard{file};
+    Collect collect;
+    scan_headers_cut_at(file, lenient, cuts, [&](const FoundHeader& f) { collect(f); });
+    return collect.headers;
+}
+
+// The pass over chunks finds what the plain pass finds, for every number of
+// threads from 1 to 8 and every buffer size from 1 byte up: line ends,
+// marks, names and Ctrl-Zs split between reads and between chunks. (The
+// longer texts get the cuts at every byte below; a thread costs more than
+// the scan of a text this small, so the table keeps to the short ones.)
+TEST(ChunkScan, EveryThreadCountAndBufferSizeFindsWhatThePlainPassFinds) {
+    TempDir dir;
+    for (const split_texts::Text& t : all_texts()) {
+        if (t.bytes.size() > 200) {
+            continue;
+        }
+        SCOPED_TRACE(t.label);
+        const std::string path = dir.write("chunks.asc", t.bytes);
+        for (const bool lenient : {false, true}) {
+            SCOPED_TRACE(lenient ? "lenient" : "strict");
+            const std::vector<Header> expected = plain_pass(path, lenient);
+            for (std::size_t buffer = 1; buffer <= t.bytes.size() + 1; ++buffer) {
+                for (int threads = 1; threads <= 8; ++threads) {
+                    ASSERT_EQ(chunked_pass(path, lenient, threads, buffer), expected)
+                        << threads << " threads, buffer size " << buffer;
+                }
+            }
+        }
+    }
+}
+
+// Two chunks cut at every byte of every text, and three with the second cut
+// a line and a bit behind the first: each chunk's first line is every line
+// in turn, whatever stands in front of it.
+TEST(ChunkScan, CutsAtEveryByteFindWhatThePlainPassFinds) {
+    TempDir dir;
+    for (const split_texts::Text& t : all_texts()) {
+        SCOPED_TRACE(t.label);
+        const std::string path = dir.write("cut.asc", t.bytes);
+        for (const bool lenient : {false, true}) {
+            const std::vector<Header> expected = plain_pass(path, lenient);
+            for (std::uint64_t cut = 1; cut < t.bytes.size(); ++cut) {
+                ASSERT_EQ(cut_pass(path, lenient, {cut}), expected)
+                    << "cut at " << cut << (lenient ? ", lenient" : "");
+                ASSERT_EQ(cut_pass(path, lenient, {cut, cut + 23}), expected)
+                    << "cuts at " << cut << " and " << cut + 23 << (lenient ? ", lenient" : "");
+            }
+        }
+    }
+}
+
+// Ctrl-C: a reader on a scanning thread stops without acting on it, and the
+// pass ends as interrupted on the calling thread, once the threads stopped.
+TEST(ChunkScan, CtrlCEndsThePassOnTheCallingThread) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += kBox + "\r\n" + kMesh + "\r\n";
+    }
+    const std::string path = dir.write("scene.asc", text);
+
+    TextFile reader;
+    ASSERT_TRUE(open_text_file(reader, path));
+    CloseOnUnwind guard{reader};
+    reader.on_scanning_thread = true;
+    interrupt_pending = 1;
+    try {
+        end_of_text(reader);
+        ADD_FAILURE() << "the read went on";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.status, kStatusInterrupted);
+    }
+    EXPECT_EQ(interrupt_pending.load(), 1) << "left for the main thread";
+
+    // Cut into chunks or not (a file of fewer bytes than chunks is one).
+    const std::string tiny = dir.write("tiny.asc", "ab\r\n");
+    for (const std::string& scene : {path, tiny}) {
+        interrupt_pending = 1;
+        try {
+            chunked_pass(scene, false, 8, 512);
+            ADD_FAILURE() << "the pass went on";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.status, kStatusInterrupted);
+        }
+        EXPECT_EQ(interrupt_pending.load(), 0);
+    }
+}
+
+TEST(ChunkScan, ThreadsFollowTheProcessorsAndTheFileSize) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    struct Case {
+        std::uint64_t size;
+        int processors;
+        int threads;
+    };
+    const Case cases[] = {
+        {300 * MiB, 1, 1},  {300 * MiB, 2, 1},  {300 * MiB, 3, 1}, {300 * MiB, 4, 4},
+        {300 * MiB, 15, 8}, {300 * MiB, 64, 8}, {31 * MiB, 15, 1}, {32 * MiB, 15, 2},
+        {64 * MiB, 15, 4},  {10 * MiB, 15, 1},  {0, 15, 1},        {48 * MiB, 4, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scan_threads_for(c.size, c.processors), c.threads)
+            << c.size / MiB << " MiB, " << c.processors << " processors";
+    }
+}
+
+}  // namespace
+}  // namespace polyfold
