@@ -43,6 +43,9 @@ Given twice, an option counts with its last value.
   --lenient            also take object headers as other exporters write
                        them: "Named object" and "Tri-mesh" in any case, and
                        empty lines between the two lines
+  --threads N          find the objects with N threads (1 to 64); without
+                       it, one per 16 MiB of the file, up to 8, given at
+                       least 4 processors
   -h, --help           show this text
   -V, --version        show the version
 

@@ -66,7 +66,7 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         write_error("ERROR: File " + path + " not found!");
         return 1;
     }
-    if (!scan_directory(file, dir, options.lenient)) {
+    if (!scan_directory(file, dir, options.lenient, options.threads)) {
         write_error("File " + path + " may not be correct .asc file or some data are missing");
         const std::string hint =
             options.lenient ? std::string() : lenient_hint(find_lenient_objects(path));

@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include <string>
+
 #include "driver/output_names.h"
 
 namespace polyfold {
@@ -14,11 +16,12 @@ constexpr OptionRow kAll{"all", 0, false};
 constexpr OptionRow kList{"list", 0, false};
 constexpr OptionRow kLenient{"lenient", 0, false};
 constexpr OptionRow kMultiply{"multiply", 0, true};
+constexpr OptionRow kThreads{"threads", 0, true};
 constexpr OptionRow kHelp{"help", 'h', false};
 constexpr OptionRow kVersion{"version", 'V', false};
 
-constexpr OptionRow kSpecs[] = {kObject, kNormals, kNoNormals, kOutput, kAll,
-                                kList,   kLenient, kMultiply,  kHelp,   kVersion};
+constexpr OptionRow kSpecs[] = {kObject,  kNormals,  kNoNormals, kOutput, kAll,    kList,
+                                kLenient, kMultiply, kThreads,   kHelp,   kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -181,6 +184,13 @@ CommandLine parse_command_line(int count, const char* const* args) {
             if (options.multiply == 0) {
                 command.error = "--multiply needs a whole number from 1 to 2147483647, not \"" +
                                 given.value + "\"";
+                return command;
+            }
+        } else if (name == kThreads.name) {
+            options.threads = positive_number(given.value);
+            if (options.threads == 0 || options.threads > kMostThreads) {
+                command.error = "--threads needs a whole number from 1 to " +
+                                std::to_string(kMostThreads) + ", not \"" + given.value + "\"";
                 return command;
             }
         } else if (name == kHelp.name) {

@@ -56,11 +56,15 @@ struct Options {
     bool list = false;                  // --list
     bool lenient = false;               // --lenient
     std::int32_t multiply = 0;          // --multiply N; 0 when not given
+    std::int32_t threads = 0;           // --threads N; 0 when not given: chosen by the scan
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error
     std::vector<std::string> positional;  // the file name and up to four numbers
 };
+
+// The most threads --threads takes.
+inline constexpr std::int32_t kMostThreads = 64;
 
 struct CommandLine {
     Options options;

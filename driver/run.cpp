@@ -151,7 +151,7 @@ std::string changed_scene_message(const Run& run) {
 
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
-    if (!scan_directory(file, run.directory, run.settings.lenient)) {
+    if (!scan_directory(file, run.directory, run.settings.lenient, run.settings.threads)) {
         error_line(run.console, "File " + run.shown_name +
                                     " may not be correct .asc file or some data are missing");
         if (!run.settings.lenient) {
@@ -409,6 +409,7 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
     Run run{.console = console, .settings = build_settings(count, args.data())};
     run.settings.lenient = options.lenient;
     run.settings.multiply = options.multiply;
+    run.settings.threads = options.threads;
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
     run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };

@@ -136,19 +136,39 @@ TEST(ParseCommandLine, AnswersAndTheirLastValue) {
     EXPECT_EQ(parse({"--object", "", "s.asc"}).options.object, "");
 }
 
-TEST(ParseCommandLine, MultiplyTakesAPositiveWholeNumber) {
-    for (const auto& [text, value] : std::vector<std::pair<const char*, std::int32_t>>{
-             {"1", 1}, {"1000", 1000}, {"0001000", 1000}, {"2147483647", 2147483647}}) {
-        const CommandLine c = parse({"--multiply", text, "s.asc"});
-        EXPECT_EQ(c.error, "") << text;
-        EXPECT_EQ(c.options.multiply, value) << text;
+TEST(ParseCommandLine, NumberOptionsTakeAPositiveWholeNumberUpToTheirMost) {
+    struct NumberOption {
+        std::string name;
+        std::int32_t Options::*field;
+        std::vector<std::pair<const char*, std::int32_t>> valid;
+        std::string too_large;
+        std::string most;
+    };
+    const std::vector<NumberOption> numbers = {
+        {"--multiply",
+         &Options::multiply,
+         {{"1", 1}, {"1000", 1000}, {"0001000", 1000}, {"2147483647", 2147483647}},
+         "2147483648",
+         "2147483647"},
+        {"--threads", &Options::threads, {{"1", 1}, {"04", 4}, {"64", 64}}, "65", "64"},
+    };
+    for (const NumberOption& n : numbers) {
+        for (const auto& [text, value] : n.valid) {
+            const CommandLine c = parse({n.name.c_str(), text, "s.asc"});
+            EXPECT_EQ(c.error, "") << n.name << " " << text;
+            EXPECT_EQ(c.options.*n.field, value) << n.name << " " << text;
+        }
+        for (const std::string& text : {std::string("0"), std::string("-5"), std::string("+3"),
+                                        std::string("abc"), std::string("1.5"), std::string("1e3"),
+                                        n.too_large, std::string(""), std::string(" 7")}) {
+            EXPECT_EQ(
+                parse({n.name.c_str(), text.c_str(), "s.asc"}).error,
+                n.name + " needs a whole number from 1 to " + n.most + ", not \"" + text + "\"");
+        }
+        EXPECT_EQ(parse({"s.asc"}).options.*n.field, 0);
     }
-    for (const char* text : {"0", "-5", "+3", "abc", "1.5", "1e3", "2147483648", "", " 7"}) {
-        EXPECT_EQ(parse({"--multiply", text, "s.asc"}).error,
-                  "--multiply needs a whole number from 1 to 2147483647, not \"" +
-                      std::string(text) + "\"");
-    }
-    EXPECT_EQ(parse({"s.asc"}).options.multiply, 0);
+    // The threads change nothing that --list leaves out.
+    EXPECT_EQ(parse({"--list", "--threads", "3", "s.asc"}).error, "");
 }
 
 TEST(ParseCommandLine, ListExcludesWhatOnlyAConversionUses) {
