@@ -18,15 +18,13 @@
 #include <exception>
 #include <functional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "asc/header_lines.h"
 #include "asc/header_scan.h"
 #include "base/interrupt.h"
+#include "base/parallel.h"
 #include "base/run_error.h"
-#include "base/signals.h"
 
 namespace polyfold {
 
@@ -209,16 +207,6 @@ std::vector<Chunk> cut_into_chunks(const TextFile& file, const std::vector<std::
     return chunks;
 }
 
-// Waits for the threads however the pass ends.
-struct JoinThreads {
-    std::vector<std::thread>& threads;
-    ~JoinThreads() {
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-    }
-};
-
 void hand_over(const std::vector<ChunkHeader>& headers, std::size_t from, std::uint64_t base,
                const FoundHeaderFn& found) {
     for (std::size_t i = from; i < headers.size(); ++i) {
@@ -248,29 +236,7 @@ void scan_headers_cut_at(TextFile& file, bool lenient, const std::vector<std::ui
                          const FoundHeaderFn& found) {
     std::vector<Chunk> chunks = cut_into_chunks(file, cuts);
 
-    std::vector<std::thread> threads;
-    threads.reserve(chunks.size());
-    std::size_t started = 1;
-    {
-        JoinThreads join{threads};
-        {
-            // The threads start with every signal held back, so that the
-            // main thread alone takes Ctrl-C, Ctrl-Z and the ending signals.
-            SignalBlock block;
-            for (; started < chunks.size(); ++started) {
-                try {
-                    threads.emplace_back(run_chunk, std::cref(file), lenient,
-                                         std::ref(chunks[started]));
-                } catch (const std::system_error&) {
-                    break;  // this thread and the rest: scanned here, one after another
-                }
-            }
-        }
-        run_chunk(file, lenient, chunks[0]);
-        for (std::size_t k = started; k < chunks.size(); ++k) {
-            run_chunk(file, lenient, chunks[k]);
-        }
-    }
+    run_tasks(chunks.size(), [&](std::size_t k) { run_chunk(file, lenient, chunks[k]); });
 
     std::uint64_t base = 0;  // the lines of the chunks in front
     bool consumed = false;   // the chunk's first line was consumed in front of it

@@ -13,6 +13,10 @@ namespace polyfold {
 // Notes the open file as the one the directory is scanned from.
 void note_scanned_file(const TextFile& file, ObjectDirectory& dir);
 
+// Whether the open file is the scanned one (true too for a directory that
+// no scan has filled), changing nothing: safe on several threads at once.
+bool is_scanned_file(const TextFile& file, const ObjectDirectory& dir);
+
 // Whether the open file is still the scanned one (true too for a directory
 // that no scan has filled). When it is not, the directory's
 // scanned_file_changed is set and the answer is false.

@@ -535,7 +535,7 @@ bool open_text_file(TextFile& file, const std::string& path) {
     // cut short by a signal is retried once Ctrl-C has been looked at.
     while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0 &&
            errno == EINTR) {
-        poll_interrupt();
+        check_interrupt(file);
     }
     if (fd < 0) {
         return false;

@@ -289,11 +289,14 @@ def main():
         warm(path[p])
     warm(obj)
 
-    def polyfold_job(key, preset):
+    def polyfold_job(key, preset, threads=None):
         info = scenes[preset]
         qmx = os.path.join(work, preset + ".qmx")
-        return {"key": key, "label": f"polyfold {preset}",
-                "argv": [polyfold, os.path.basename(path[preset])], "stdin": answers(info),
+        options = [] if threads is None else ["--threads", str(threads)]
+        label = f"polyfold {preset}" + ("" if threads is None else f" --threads {threads}")
+        return {"key": key, "label": label,
+                "argv": [polyfold] + options + [os.path.basename(path[preset])],
+                "stdin": answers(info),
                 "cwd": work, "check": qmx_check(qmx, info["vertices"], info["faces"])}
 
     ply = os.path.join(work, "L.ply")
@@ -306,6 +309,8 @@ def main():
     t = time_jobs([
         polyfold_job("xl", "XL"),
         {"key": "wc", "label": "wc -l XL", "argv": ["wc", "-l", path["XL"]]},
+        polyfold_job("xl1", "XL", 1),
+        polyfold_job("xl4", "XL", 4),
         polyfold_job("xl2", "XL2"),
         {"key": "wc2", "label": "wc -l XL2", "argv": ["wc", "-l", path["XL2"]]},
         polyfold_job("l", "L"),
@@ -326,6 +331,8 @@ def main():
 
     cores = os.cpu_count()
     affinity = len(os.sched_getaffinity(0))
+    # What polyfold takes without --threads: one per 16 MiB, up to 8, given 4 processors.
+    default_threads = 1 if affinity < 4 else max(1, min(affinity, 8, scenes["XL"]["bytes"] >> 24))
     date = datetime.date.today().isoformat()
 
     def ratio(a, b):
@@ -346,7 +353,9 @@ def main():
     print()
     print("| work | min s | median s | max s | user s | sys s | peak RSS MB |")
     print("|---|---|---|---|---|---|---|")
-    print(row_time("polyfold XL, last object, Y", t["xl"]))
+    print(row_time(f"polyfold XL, last object, Y ({default_threads} threads: no option)", t["xl"]))
+    print(row_time("polyfold XL, `--threads 1`", t["xl1"]))
+    print(row_time("polyfold XL, `--threads 4`", t["xl4"]))
     print(row_time("`wc -l` XL", t["wc"]))
     print(row_time("polyfold XL2, last object, Y", t["xl2"]))
     print(row_time("`wc -l` XL2", t["wc2"]))
@@ -356,11 +365,16 @@ def main():
     print()
     print("| figure | value | target |")
     print("|---|---|---|")
-    print(f"| XL: polyfold / `wc -l` (medians) | {ratio('xl', 'wc')} | at most 1.2x |")
+    print(f"| XL, one thread: polyfold / `wc -l` (medians) | {ratio('xl1', 'wc')} | at most 1.2x |")
+    print(f"| XL, 4 threads: polyfold / `wc -l` (medians) | {ratio('xl4', 'wc')} | at most 0.7x |")
+    print(f"| XL, {default_threads} threads (no option): polyfold / `wc -l` (medians) "
+          f"| {ratio('xl', 'wc')} | |")
     print(f"| L: polyfold / assimp (medians) | {ratio('l', 'assimp')} | at most 0.1x |")
     print(f"| XL2 / XL, polyfold (medians) | {ratio('xl2', 'xl')} | at most 2.1x |")
     print(f"| XL2 / XL, `wc -l` (medians) | {ratio('wc2', 'wc')} | |")
-    print(f"| peak RSS, XL | {t['xl']['rss_kb'] / 1024:.1f} MB | at most 16 MB |")
+    print(f"| peak RSS, XL ({default_threads} threads) | {t['xl']['rss_kb'] / 1024:.1f} MB "
+          f"| at most 16 MB |")
+    print(f"| peak RSS, XL, one thread | {t['xl1']['rss_kb'] / 1024:.1f} MB | |")
     for p, target in (("L", "at most 8 KiB"), ("XL", "")):
         b = term[p]
         print(f"| bytes to an 80x25 terminal, {p} (median; min-max) "

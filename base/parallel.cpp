@@ -1,0 +1,48 @@
+#include "base/parallel.h"
+
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "base/signals.h"
+
+namespace polyfold {
+
+namespace {
+
+// Waits for the threads however the caller's part ends.
+struct JoinThreads {
+    std::vector<std::thread>& threads;
+    ~JoinThreads() {
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+};
+
+}  // namespace
+
+void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    const JoinThreads join{threads};
+    std::size_t started = 1;
+    {
+        const SignalBlock block;
+        for (; started < count; ++started) {
+            try {
+                threads.emplace_back(task, started);
+            } catch (const std::system_error&) {
+                break;  // this task and the rest run here, one after another
+            }
+        }
+    }
+    if (count > 0) {
+        task(0);
+    }
+    for (std::size_t k = started; k < count; ++k) {
+        task(k);
+    }
+}
+
+}  // namespace polyfold
