@@ -1,5 +1,6 @@
 #include "driver/object_table.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "console/keys.h"
@@ -14,8 +15,12 @@ constexpr std::string_view kRule =
     "--------------------------------------------------------------------------------";
 
 void write_blanks(Console& console, int count) {
-    for (int i = 0; i < count; ++i) {
-        write_char(console, ' ');
+    constexpr std::string_view kBlanks = "                                        ";
+    while (count > 0) {
+        const std::size_t now =
+            std::min<std::size_t>(static_cast<std::size_t>(count), kBlanks.size());
+        write_text(console, kBlanks.substr(0, now));
+        count -= static_cast<int>(now);
     }
 }
 
