@@ -1,18 +1,22 @@
 // libFuzzer target: any bytes as a scene file, through every phase that
 // reads or computes (scan, counts, mesh reading, centring, normals, the file
 // header), the phases up to the normals through tests/support/pipeline,
-// which this target compiles in. Build with clang:
+// which this target compiles in. The header pass over chunks, cut where the
+// bytes say, must find what the plain pass finds. Build with clang:
 // cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPOLYFOLD_FUZZ=ON, then
 // ./build-fuzz/polyfold_scene_fuzz -max_total_time=60.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "asc/directory_scan.h"
+#include "asc/header_scan.h"
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
@@ -34,6 +38,53 @@ const std::string& scene_path() {
     return path;
 }
 
+struct Header {
+    std::string name;
+    std::uint32_t line;
+    std::uint64_t offset;
+    bool apart;
+    std::string spelled_otherwise;
+    bool operator==(const Header&) const = default;
+};
+
+// The headers of a pass as the directory takes them: of a run of one name,
+// the first.
+polyfold::FoundHeaderFn collect_into(std::vector<Header>& headers) {
+    return [&headers](const polyfold::FoundHeader& f) {
+        if (headers.empty() || headers.back().name != f.name) {
+            headers.push_back(
+                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
+        }
+    };
+}
+
+void compare_chunked_pass(const std::string& path, const std::uint8_t* data, std::size_t size,
+                          bool lenient) {
+    using namespace polyfold;
+    std::vector<std::uint64_t> cuts;
+    for (std::size_t k = 1; k <= 3 && k < size; ++k) {
+        cuts.push_back(size * k / 4 + data[k] % 16);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<Header> plain;
+    std::vector<Header> chunked;
+    TextFile file;
+    if (!open_text_file(file, path)) {
+        std::abort();
+    }
+    scan_headers(file, lenient, collect_into(plain));
+    close_text_file(file);
+    if (!open_text_file(file, path)) {
+        std::abort();
+    }
+    file.read_limit = 1 + data[0] % 64;  // small reads split the chunks too
+    scan_headers_cut_at(file, lenient, cuts, collect_into(chunked));
+    close_text_file(file);
+    if (plain != chunked) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The size picks the reading's variants: lenient headers, a multiplier.
     const bool lenient = size % 2 == 1;
     try {
+        if (size > 0) {
+            compare_chunked_pass(path, data, size, lenient);
+        }
         const support::SceneScan scan = support::scan_scene(path, dir, lenient);
         if (scan == support::SceneScan::no_tri_mesh && !lenient) {
             find_lenient_objects(path);  // the hint of a rejected file
