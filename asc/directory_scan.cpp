@@ -103,7 +103,7 @@ bool read_counts_of(const std::string& file_name, const ObjectDirectory& dir,
         ObjectEntry* entry = entries[i];
         reopen_text_file(file, file_name);
         CloseOnUnwind guard{file};
-        if (!is_scanned_file(file, dir)) {
+        if (!opened_scanned_file(file, dir)) {
             return false;
         }
         seek_text_file(file, entry->line_offset);

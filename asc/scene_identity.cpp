@@ -3,7 +3,11 @@
 namespace polyfold {
 
 void note_scanned_file(const TextFile& file, ObjectDirectory& dir) {
-    dir.scanned_file = identity_of(file.fd, file.path);
+    dir.scanned_file = file.opened;
+}
+
+bool opened_scanned_file(const TextFile& file, const ObjectDirectory& dir) {
+    return !dir.scanned_file || file.opened == *dir.scanned_file;
 }
 
 bool is_scanned_file(const TextFile& file, const ObjectDirectory& dir) {

@@ -10,8 +10,13 @@
 
 namespace polyfold {
 
-// Notes the open file as the one the directory is scanned from.
+// Notes the open file, as it was opened, as the one the directory is
+// scanned from.
 void note_scanned_file(const TextFile& file, ObjectDirectory& dir);
+
+// Whether the file was the scanned one when it was opened (true too for a
+// directory that no scan has filled): the check right after an opening.
+bool opened_scanned_file(const TextFile& file, const ObjectDirectory& dir);
 
 // Whether the open file is the scanned one (true too for a directory that
 // no scan has filled), changing nothing: safe on several threads at once.

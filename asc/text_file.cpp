@@ -540,8 +540,16 @@ bool open_text_file(TextFile& file, const std::string& path) {
     if (fd < 0) {
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    // O_NONBLOCK has no effect on a regular file; anything else blocks again.
+    if (!read_identity(fd, file.opened)) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    const int flags = file.opened.kind == FileKind::regular ? 0 : ::fcntl(fd, F_GETFL);
+    if (file.opened.kind != FileKind::regular &&
+        (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
         const int err = errno;
         ::close(fd);
         errno = err;

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_identity.h"
+
 namespace polyfold {
 
 inline constexpr std::size_t kMaxLineLength = 255;
@@ -27,10 +29,10 @@ inline constexpr std::size_t kMaxLineLength = 255;
 // kernel copies more slowly into one that starts a few bytes into a page)
 // and stays in the processor's cache while it is scanned. The first refill
 // after seek_text_file reads only kSeekReadSize, doubling at every refill up
-// to kReadSize, so that a pass that seeks to one line and reads it reads a
-// page.
+// to kReadSize, so that a pass that seeks to one line and reads it copies
+// little more than the line.
 inline constexpr std::size_t kReadSize = std::size_t{128} << 10;
-inline constexpr std::size_t kSeekReadSize = std::size_t{4} << 10;
+inline constexpr std::size_t kSeekReadSize = 512;
 
 // Memory that starts at a page boundary, freed with its owner.
 struct PageFree {
@@ -57,6 +59,7 @@ struct TextFile {
     // with the interrupted error but leaves the flag, and the console, to
     // the main thread.
     bool on_scanning_thread = false;
+    FileIdentity opened;  // the file as it was when it was opened
 };
 
 // Opens `path` for reading; false (with errno set) when it cannot be opened.

@@ -9,11 +9,18 @@
 namespace polyfold {
 
 FileIdentity identity_of(int fd, const std::string& path) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    FileIdentity id;
+    if (!read_identity(fd, id)) {
         throw_os_error(errno, "checking " + path);
     }
-    FileIdentity id;
+    return id;
+}
+
+bool read_identity(int fd, FileIdentity& id) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
+    }
     id.kind = S_ISREG(st.st_mode)   ? FileKind::regular
               : S_ISDIR(st.st_mode) ? FileKind::directory
                                     : FileKind::other;
@@ -22,7 +29,7 @@ FileIdentity identity_of(int fd, const std::string& path) {
     id.size = st.st_size;
     id.modified_sec = st.st_mtim.tv_sec;
     id.modified_nsec = st.st_mtim.tv_nsec;
-    return id;
+    return true;
 }
 
 }  // namespace polyfold

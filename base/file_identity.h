@@ -29,4 +29,7 @@ struct FileIdentity {
 // a runtime error naming `path`.
 FileIdentity identity_of(int fd, const std::string& path);
 
+// The same without the error: false, with errno set, when fstat fails.
+bool read_identity(int fd, FileIdentity& id);
+
 }  // namespace polyfold

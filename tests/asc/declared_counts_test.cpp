@@ -51,8 +51,9 @@ TEST(DeclaredCounts, ThreadsReadEveryEntrysOwnCounts) {
     TempDir dir;
     std::string text;
     for (int i = 0; i < 700; ++i) {
-        text += "Named object: \"O" + std::to_string(i) + "\"\r\nTri-mesh, Vertices: " +
-                std::to_string(i) + " Faces: " + std::to_string(70000 + i) + "\r\n";
+        text += "Named object: \"O" + std::to_string(i) +
+                "\"\r\nTri-mesh, Vertices: " + std::to_string(i) +
+                " Faces: " + std::to_string(70000 + i) + "\r\n";
     }
     const std::string path = dir.write("scene.asc", text);
     for (const int threads : {1, 2, 3, 8, kAutomaticThreads}) {

@@ -181,10 +181,16 @@ TEST(TextFile, ReadSizeGrowsBackAfterASeek) {
         read_text_line(file);
     }
     close_text_file(file);
-    ASSERT_GE(sizes.size(), 6u);
+    std::size_t doublings = 0;
+    while (kSeekReadSize << doublings < kReadSize) {
+        ++doublings;
+    }
+    ASSERT_GT(sizes.size(), doublings + 1);
     EXPECT_EQ(sizes[0], kSeekReadSize);
     EXPECT_EQ(sizes[1], 2 * kSeekReadSize);
-    EXPECT_EQ(sizes[5], kReadSize);
+    EXPECT_EQ(sizes[doublings - 1], kReadSize / 2);
+    EXPECT_EQ(sizes[doublings], kReadSize);
+    EXPECT_EQ(sizes[doublings + 1], kReadSize);
 }
 
 // A file that does not open is the caller's to report; errno says why.
