@@ -1,15 +1,10 @@
 #include "asc/directory_scan.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <string_view>
-#include <vector>
 
 #include "asc/header_scan.h"
 #include "asc/scene_identity.h"
-#include "base/interrupt.h"
-#include "base/parallel.h"
 #include "base/processors.h"
 
 namespace polyfold {
@@ -89,27 +84,19 @@ LenientFinding find_lenient_objects(const std::string& file_name) {
     return finding;
 }
 
-namespace {
-
-// The declared counts of the entries [begin, end) of `entries`, each from
-// its own opening of the file; false as soon as the file is no longer the
-// scanned one.
-bool read_counts_of(const std::string& file_name, const ObjectDirectory& dir,
-                    const std::vector<ObjectEntry*>& entries, std::size_t begin, std::size_t end,
-                    bool on_scanning_thread) {
+void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
     TextFile file;
-    file.on_scanning_thread = on_scanning_thread;
-    for (std::size_t i = begin; i < end; ++i) {
-        ObjectEntry* entry = entries[i];
+    for (ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
         reopen_text_file(file, file_name);
         CloseOnUnwind guard{file};
-        if (!opened_scanned_file(file, dir)) {
-            return false;
+        if (!opened_scanned_file(file, dir) || dir.scanned_file_changed) {
+            dir.scanned_file_changed = true;
+            return;
         }
         seek_text_file(file, entry->line_offset);
         const std::string_view line = read_text_line(file);
-        if (!is_scanned_file(file, dir)) {
-            return false;
+        if (!still_scanned_file(file, dir)) {
+            return;
         }
 
         std::size_t pos = 0;
@@ -118,57 +105,6 @@ bool read_counts_of(const std::string& file_name, const ObjectDirectory& dir,
         entry->VertexCount = low_16_bits(entry->declared_vertices);
         entry->FaceCount = low_16_bits(entry->declared_faces);
         close_text_file(file);
-    }
-    return true;
-}
-
-// Fewer entries than this a thread are not worth its start.
-constexpr std::size_t kEntriesPerThread = 64;
-
-}  // namespace
-
-void read_declared_counts(const std::string& file_name, ObjectDirectory& dir, int threads) {
-    if (dir.scanned_file_changed) {
-        return;
-    }
-    std::vector<ObjectEntry*> entries;
-    for (ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
-        entries.push_back(entry);
-    }
-    const std::size_t parts = std::min<std::size_t>(
-        static_cast<std::size_t>(threads_for(dir, threads)), entries.size() / kEntriesPerThread);
-    if (parts <= 1) {
-        if (!read_counts_of(file_name, dir, entries, 0, entries.size(), false)) {
-            dir.scanned_file_changed = true;
-        }
-        return;
-    }
-    // The entries in as many runs as threads, each entry still read from an
-    // opening of its own; the runs are taken in order, so that the first
-    // failure or change that one thread would meet is the one reported.
-    struct Part {
-        bool unchanged = true;
-        std::exception_ptr error;
-    };
-    std::vector<Part> results(parts);
-    run_tasks(parts, [&](std::size_t k) {
-        try {
-            results[k].unchanged =
-                read_counts_of(file_name, dir, entries, entries.size() * k / parts,
-                               entries.size() * (k + 1) / parts, true);
-        } catch (...) {
-            results[k].error = std::current_exception();
-        }
-    });
-    for (const Part& part : results) {
-        if (part.error) {
-            poll_interrupt();  // a Ctrl-C ends the run from here
-            std::rethrow_exception(part.error);
-        }
-        if (!part.unchanged) {
-            dir.scanned_file_changed = true;
-            return;
-        }
     }
 }
 

@@ -38,7 +38,6 @@ LenientFinding find_lenient_objects(const std::string& file_name);
 // low 16 bits; declared_vertices and declared_faces keep the whole counts),
 // opening and closing the file once per entry. Stops, with the directory's
 // scanned_file_changed set, when the file is no longer the scanned one.
-// `threads` as for scan_directory: the entries are shared among them.
-void read_declared_counts(const std::string& file_name, ObjectDirectory& dir, int threads = 1);
+void read_declared_counts(const std::string& file_name, ObjectDirectory& dir);
 
 }  // namespace polyfold

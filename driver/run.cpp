@@ -162,7 +162,7 @@ bool read_directory(Run& run, TextFile& file) {
         }
         return false;
     }
-    read_declared_counts(run.settings.input_path, run.directory, run.settings.threads);
+    read_declared_counts(run.settings.input_path, run.directory);
     return true;
 }
 
