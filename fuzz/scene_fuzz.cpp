@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "asc/directory_scan.h"
-#include "asc/header_scan.h"
 #include "base/run_error.h"
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
@@ -38,26 +37,6 @@ const std::string& scene_path() {
     return path;
 }
 
-struct Header {
-    std::string name;
-    std::uint32_t line;
-    std::uint64_t offset;
-    bool apart;
-    std::string spelled_otherwise;
-    bool operator==(const Header&) const = default;
-};
-
-// The headers of a pass as the directory takes them: of a run of one name,
-// the first.
-polyfold::FoundHeaderFn collect_into(std::vector<Header>& headers) {
-    return [&headers](const polyfold::FoundHeader& f) {
-        if (headers.empty() || headers.back().name != f.name) {
-            headers.push_back(
-                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
-        }
-    };
-}
-
 void compare_chunked_pass(const std::string& path, const std::uint8_t* data, std::size_t size,
                           bool lenient) {
     using namespace polyfold;
@@ -66,21 +45,9 @@ void compare_chunked_pass(const std::string& path, const std::uint8_t* data, std
         cuts.push_back(size * k / 4 + data[k] % 16);
     }
     std::sort(cuts.begin(), cuts.end());
-    std::vector<Header> plain;
-    std::vector<Header> chunked;
-    TextFile file;
-    if (!open_text_file(file, path)) {
-        std::abort();
-    }
-    scan_headers(file, lenient, collect_into(plain));
-    close_text_file(file);
-    if (!open_text_file(file, path)) {
-        std::abort();
-    }
-    file.read_limit = 1 + data[0] % 64;  // small reads split the chunks too
-    scan_headers_cut_at(file, lenient, cuts, collect_into(chunked));
-    close_text_file(file);
-    if (plain != chunked) {
+    // Small reads split the chunks too.
+    if (support::plain_header_pass(path, lenient) !=
+        support::header_pass_cut_at(path, lenient, cuts, 1 + data[0] % 64)) {
         std::abort();
     }
 }

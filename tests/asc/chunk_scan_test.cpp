@@ -7,58 +7,26 @@
 #include "base/interrupt.h"
 #include "base/run_error.h"
 #include "tests/asc/split_texts.h"
+#include "tests/support/pipeline.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
+
+namespace support {
+void PrintTo(const PassedHeader& h, std::ostream* os) {
+    *os << "{\"" << h.name << "\", line " << h.line << ", offset " << h.offset
+        << (h.apart ? ", apart" : "") << ", \"" << h.spelled_otherwise << "\"}";
+}
+}  // namespace support
+
 namespace {
 
 using support::TempDir;
 
-struct Header {
-    std::string name;
-    std::uint32_t line;
-    std::uint64_t offset;
-    bool apart;
-    std::string spelled_otherwise;
-    bool operator==(const Header&) const = default;
-};
-
-void PrintTo(const Header& h, std::ostream* os) {
-    *os << "{\"" << h.name << "\", line " << h.line << ", offset " << h.offset
-        << (h.apart ? ", apart" : "") << ", \"" << h.spelled_otherwise << "\"}";
-}
-
-// The headers as the directory takes them: of headers of one name right
-// behind each other, the first.
-struct Collect {
-    std::vector<Header> headers;
-    void operator()(const FoundHeader& f) {
-        if (headers.empty() || headers.back().name != f.name) {
-            headers.push_back(
-                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
-        }
-    }
-};
-
-std::vector<Header> plain_pass(const std::string& path, bool lenient) {
-    TextFile file;
-    EXPECT_TRUE(open_text_file(file, path));
-    CloseOnUnwind guard{file};
-    Collect collect;
-    scan_headers(file, lenient, [&](const FoundHeader& f) { collect(f); });
-    return collect.headers;
-}
-
-std::vector<Header> chunked_pass(const std::string& path, bool lenient, int chunks,
-                                 std::size_t buffer = kReadSize) {
-    TextFile file;
-    file.read_limit = buffer;
-    EXPECT_TRUE(open_text_file(file, path));
-    CloseOnUnwind guard{file};
-    Collect collect;
-    scan_headers_in_chunks(file, lenient, chunks, [&](const FoundHeader& f) { collect(f); });
-    return collect.headers;
-}
+using support::header_pass_cut_at;
+using support::header_pass_in_chunks;
+using support::PassedHeader;
+using support::plain_header_pass;
 
 const std::string kBox = "Named object: \"Box01\"";
 const std::string kMesh = "Tri-mesh, Vertices: 8     Faces: 12";
@@ -101,16 +69,6 @@ std::vector<split_texts::Text> all_texts() {
     return all;
 }
 
-std::vector<Header> cut_pass(const std::string& path, bool lenient,
-                             const std::vector<std::uint64_t>& cuts) {
-    TextFile file;
-    EXPECT_TRUE(open_text_file(file, path));
-    CloseOnUnwind guard{file};
-    Collect collect;
-    scan_headers_cut_at(file, lenient, cuts, [&](const FoundHeader& f) { collect(f); });
-    return collect.headers;
-}
-
 // The pass over chunks finds what the plain pass finds, for every number of
 // threads from 1 to 8 and every buffer size from 1 byte up: line ends,
 // marks, names and Ctrl-Zs split between reads and between chunks. (The
@@ -126,10 +84,10 @@ TEST(ChunkScan, EveryThreadCountAndBufferSizeFindsWhatThePlainPassFinds) {
         const std::string path = dir.write("chunks.asc", t.bytes);
         for (const bool lenient : {false, true}) {
             SCOPED_TRACE(lenient ? "lenient" : "strict");
-            const std::vector<Header> expected = plain_pass(path, lenient);
+            const std::vector<PassedHeader> expected = plain_header_pass(path, lenient);
             for (std::size_t buffer = 1; buffer <= t.bytes.size() + 1; ++buffer) {
                 for (int threads = 1; threads <= 8; ++threads) {
-                    ASSERT_EQ(chunked_pass(path, lenient, threads, buffer), expected)
+                    ASSERT_EQ(header_pass_in_chunks(path, lenient, threads, buffer), expected)
                         << threads << " threads, buffer size " << buffer;
                 }
             }
@@ -146,11 +104,11 @@ TEST(ChunkScan, CutsAtEveryByteFindWhatThePlainPassFinds) {
         SCOPED_TRACE(t.label);
         const std::string path = dir.write("cut.asc", t.bytes);
         for (const bool lenient : {false, true}) {
-            const std::vector<Header> expected = plain_pass(path, lenient);
+            const std::vector<PassedHeader> expected = plain_header_pass(path, lenient);
             for (std::uint64_t cut = 1; cut < t.bytes.size(); ++cut) {
-                ASSERT_EQ(cut_pass(path, lenient, {cut}), expected)
+                ASSERT_EQ(header_pass_cut_at(path, lenient, {cut}, kReadSize), expected)
                     << "cut at " << cut << (lenient ? ", lenient" : "");
-                ASSERT_EQ(cut_pass(path, lenient, {cut, cut + 23}), expected)
+                ASSERT_EQ(header_pass_cut_at(path, lenient, {cut, cut + 23}, kReadSize), expected)
                     << "cuts at " << cut << " and " << cut + 23 << (lenient ? ", lenient" : "");
             }
         }
@@ -185,7 +143,7 @@ TEST(ChunkScan, CtrlCEndsThePassOnTheCallingThread) {
     for (const std::string& scene : {path, tiny}) {
         interrupt_pending = 1;
         try {
-            chunked_pass(scene, false, 8, 512);
+            header_pass_in_chunks(scene, false, 8, 512);
             ADD_FAILURE() << "the pass went on";
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.status, kStatusInterrupted);

@@ -1,6 +1,7 @@
 #include "tests/support/pipeline.h"
 
 #include "asc/directory_scan.h"
+#include "asc/header_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
 #include "mesh/geometry.h"
@@ -49,6 +50,48 @@ std::vector<ObjectEntry*> convert_every_object(ObjectDirectory& dir,
         }
     }
     return converted;
+}
+
+namespace {
+
+template <typename Pass>
+std::vector<PassedHeader> headers_of(const std::string& path, std::size_t read_limit, Pass pass) {
+    std::vector<PassedHeader> headers;
+    TextFile file;
+    file.read_limit = read_limit;
+    reopen_text_file(file, path);
+    CloseOnUnwind guard{file};
+    pass(file, [&headers](const FoundHeader& f) {
+        if (headers.empty() || headers.back().name != f.name) {
+            headers.push_back(
+                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
+        }
+    });
+    close_text_file(file);
+    return headers;
+}
+
+}  // namespace
+
+std::vector<PassedHeader> plain_header_pass(const std::string& path, bool lenient) {
+    return headers_of(path, kReadSize, [lenient](TextFile& file, const FoundHeaderFn& found) {
+        scan_headers(file, lenient, found);
+    });
+}
+
+std::vector<PassedHeader> header_pass_cut_at(const std::string& path, bool lenient,
+                                             const std::vector<std::uint64_t>& cuts,
+                                             std::size_t read_limit) {
+    return headers_of(path, read_limit, [&](TextFile& file, const FoundHeaderFn& found) {
+        scan_headers_cut_at(file, lenient, cuts, found);
+    });
+}
+
+std::vector<PassedHeader> header_pass_in_chunks(const std::string& path, bool lenient, int threads,
+                                                std::size_t read_limit) {
+    return headers_of(path, read_limit, [&](TextFile& file, const FoundHeaderFn& found) {
+        scan_headers_in_chunks(file, lenient, threads, found);
+    });
 }
 
 }  // namespace polyfold::support

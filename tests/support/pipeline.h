@@ -47,4 +47,27 @@ std::vector<ObjectEntry*> convert_every_object(ObjectDirectory& dir,
                                                const ConversionSettings& settings,
                                                std::optional<std::int16_t> normal_size);
 
+// A Tri-mesh object's header as the directory takes it from a header pass.
+struct PassedHeader {
+    std::string name;
+    std::uint32_t line = 0;
+    std::uint64_t offset = 0;
+    bool apart = false;
+    std::string spelled_otherwise;
+    bool operator==(const PassedHeader&) const = default;
+};
+
+// The headers that a pass over the file at `path` hands over, as the
+// directory takes them: of headers of one name right behind each other,
+// the first. The plain pass reads with the usual buffer; the pass over
+// chunks cuts the file at `cuts` (or into `threads` equal shares) and reads
+// at most `read_limit` bytes at a time. A file that does not open is a
+// runtime error.
+std::vector<PassedHeader> plain_header_pass(const std::string& path, bool lenient);
+std::vector<PassedHeader> header_pass_cut_at(const std::string& path, bool lenient,
+                                             const std::vector<std::uint64_t>& cuts,
+                                             std::size_t read_limit);
+std::vector<PassedHeader> header_pass_in_chunks(const std::string& path, bool lenient, int threads,
+                                                std::size_t read_limit);
+
 }  // namespace polyfold::support
