@@ -472,10 +472,8 @@ void make_room(TextFile& file, std::size_t bytes) {
     file.capacity = rounded;
 }
 
-// Replaces the buffer, all of it consumed, with the next bytes of the file.
-// A read of no bytes marks the end of the file. Ctrl-C is noticed here, and a
-// read cut short by a signal is retried once that has been looked at.
-// Ctrl-C, looked at before every read.
+// Ctrl-C, looked at before every read: acted on here, or on a scanning
+// thread only noticed, for the main thread to act on.
 void check_interrupt(const TextFile& file) {
     if (!file.on_scanning_thread) {
         poll_interrupt();
@@ -484,6 +482,9 @@ void check_interrupt(const TextFile& file) {
     }
 }
 
+// Replaces the buffer, all of it consumed, with the next bytes of the file.
+// A read of no bytes marks the end of the file. Ctrl-C is noticed here, and a
+// read cut short by a signal is retried once that has been looked at.
 void refill(TextFile& file) {
     check_interrupt(file);
     make_room(file, file.read_size);
@@ -540,20 +541,21 @@ bool open_text_file(TextFile& file, const std::string& path) {
     if (fd < 0) {
         return false;
     }
-    // O_NONBLOCK has no effect on a regular file; anything else blocks again.
+    const auto fail = [fd] {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    };
     if (!read_identity(fd, file.opened)) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return false;
+        return fail();
     }
-    const int flags = file.opened.kind == FileKind::regular ? 0 : ::fcntl(fd, F_GETFL);
-    if (file.opened.kind != FileKind::regular &&
-        (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return false;
+    // O_NONBLOCK has no effect on a regular file; anything else blocks again.
+    if (file.opened.kind != FileKind::regular) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            return fail();
+        }
     }
     file.fd = fd;
     return true;
