@@ -13,8 +13,8 @@
 //                terminal; bits 6-7 the screen's rows (8, 9, 25 or 60);
 //   byte 1       the options before the scene file, of those that name no
 //                path: bit 0 --normals, bit 1 --no-normals, bit 2 --lenient,
-//                bit 3 --object and bit 4 --multiply, each of these two
-//                with the next NUL-ended value;
+//                bit 3 --object, bit 4 --multiply and bit 5 --threads, each
+//                of these three with the next NUL-ended value;
 //   then         the option values and each numeric argument, ended by a
 //                NUL byte;
 //   the rest     the keys typed, NUL bytes included.
@@ -392,7 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             command.emplace_back(option);
         }
     }
-    for (const auto& [bit, option] : {std::pair{8U, "--object="}, std::pair{16U, "--multiply="}}) {
+    for (const auto& [bit, option] : {std::pair{8U, "--object="}, std::pair{16U, "--multiply="},
+                                      std::pair{32U, "--threads="}}) {
         if ((flags & bit) != 0) {
             command.push_back(option + next_value());
         }
