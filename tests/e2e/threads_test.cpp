@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -101,6 +102,42 @@ TEST(E2EThreads, AnyNumberOfThreadsShowsWritesAndEndsAsOne) {
         EXPECT_EQ(masked(plain.out), masked(expected.out));
         EXPECT_EQ(plain.status, expected.status);
     }
+}
+
+// In a terminal: the screen that a run with eight threads leaves is the one
+// that a run with one leaves, cell for cell and in the same attributes (the
+// free memory masked).
+TEST(E2EThreads, EightThreadsLeaveTheScreenOfOne) {
+    if (!TerminalRun::tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+    TempDir dir;
+    dir.write("many.asc", many_objects());
+    std::vector<std::string> screens;
+    for (const char* threads : {"1", "8"}) {
+        TerminalRun run(dir, {"--threads", threads, "many.asc"});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.wait_for_key_read()) << run.capture().dump();
+        run.type("Part58");
+        run.press("Enter");
+        ASSERT_TRUE(run.wait_for_text("Create normals? (Y/N)", 1)) << run.capture().dump();
+        run.type("y");
+        const std::optional<int> status = run.wait_for_exit();
+        ASSERT_EQ(status, 0) << run.capture().dump();
+        const PaneCapture screen = run.capture();
+        std::string shown;
+        for (int row = 1; row <= 25; ++row) {
+            shown += std::regex_replace(screen.row(row), std::regex("[0-9]{6,}"), "<KB>");
+            for (const auto& [col, text] : screen.bold_runs(row)) {
+                shown += " [bold " + std::to_string(col) + ": " + text + "]";
+            }
+            shown += "\n";
+        }
+        screens.push_back(shown);
+    }
+    EXPECT_EQ(screens[1], screens[0]);
+    EXPECT_NE(screens[0].find("Deallocating memory...        done"), std::string::npos)
+        << screens[0];
 }
 
 TEST(E2EThreads, ThreadsThatCannotStartLeaveTheScanToTheMainThread) {
