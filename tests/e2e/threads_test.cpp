@@ -111,10 +111,11 @@ TEST(E2EThreads, EightThreadsLeaveTheScreenOfOne) {
     if (!TerminalRun::tmux_available()) {
         GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
     }
-    TempDir dir;
-    dir.write("many.asc", many_objects());
     std::vector<std::string> screens;
     for (const char* threads : {"1", "8"}) {
+        // A folder, and so a tmux server, for each run.
+        TempDir dir;
+        dir.write("many.asc", many_objects());
         TerminalRun run(dir, {"--threads", threads, "many.asc"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.wait_for_key_read()) << run.capture().dump();
@@ -127,13 +128,13 @@ TEST(E2EThreads, EightThreadsLeaveTheScreenOfOne) {
         const PaneCapture screen = run.capture();
         std::string shown;
         for (int row = 1; row <= 25; ++row) {
-            shown += std::regex_replace(screen.row(row), std::regex("[0-9]{6,}"), "<KB>");
+            shown += screen.row(row);
             for (const auto& [col, text] : screen.bold_runs(row)) {
                 shown += " [bold " + std::to_string(col) + ": " + text + "]";
             }
             shown += "\n";
         }
-        screens.push_back(shown);
+        screens.push_back(std::regex_replace(shown, std::regex("[0-9]{6,}"), "<KB>"));
     }
     EXPECT_EQ(screens[1], screens[0]);
     EXPECT_NE(screens[0].find("Deallocating memory...        done"), std::string::npos)
