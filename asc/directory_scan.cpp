@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "asc/header_scan.h"
+#include "asc/line_fields.h"
 #include "asc/scene_identity.h"
 #include "base/processors.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "asc/line_fields.h"
 #include "asc/scene_identity.h"
 #include "asc/text_file.h"
 

@@ -17,13 +17,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "asc/line_scan.h"
+#include "asc/text_line.h"
 #include "base/file_identity.h"
 
 namespace polyfold {
-
-inline constexpr std::size_t kMaxLineLength = 255;
 
 // A refill reads kReadSize bytes, into a buffer that starts at a page (the
 // kernel copies more slowly into one that starts a few bytes into a page)
@@ -80,17 +79,9 @@ bool end_of_text(TextFile& file);
 // The next line, valid until the next call on `file`.
 std::string_view read_text_line(TextFile& file);
 
-// The bytes a pass looks for in skip_lines_without: either of two bytes (the
-// same one twice for one; neither a CR, an LF nor a Ctrl-Z), where it stands
-// among the first `within` characters of its line.
-struct LineStops {
-    char first = 0;
-    char second = 0;
-    std::size_t within = 0;
-};
-
-// The stops for lines that may hold `mark` (not empty) within their first
-// 255 characters: its first character, in either case when `any_case`.
+// The stops (asc/line_scan.h) for lines that may hold `mark` (not empty)
+// within their first 255 characters: its first character, in either case
+// when `any_case`.
 LineStops stops_for_mark(std::string_view mark, bool any_case);
 
 // From a line start, moves over the lines that hold none of the stop bytes
@@ -119,80 +110,5 @@ struct CloseOnUnwind {
     TextFile& file;
     ~CloseOnUnwind();
 };
-
-// Moves `pos` past any blanks (space or tab), as behind the colon of a count,
-// a coordinate or a face index.
-inline void skip_blanks(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-        ++pos;
-    }
-}
-
-// The longest run of the digits 0 to 9 starting at `pos` (up to the line's
-// end), as a 32-bit signed value; an empty run and a value above 2^31 - 1
-// give 0. `pos` moves behind the run. Inline: the mesh reader reads three
-// numbers a line.
-inline std::int32_t digit_run(std::string_view line, std::size_t& pos) {
-    constexpr std::uint64_t kMax = 2147483647;
-    const auto digit = [&line](std::size_t i) {
-        return static_cast<unsigned>(static_cast<unsigned char>(line[i])) - unsigned{'0'};
-    };
-    std::uint64_t value = 0;
-    std::size_t i = pos;
-    for (; i < line.size() && digit(i) <= 9; ++i) {
-        value = value * 10 + digit(i);
-        if (value > kMax) {
-            // Too large: the rest of the run is passed over and the value is 0.
-            for (++i; i < line.size() && digit(i) <= 9; ++i) {
-            }
-            pos = i;
-            return 0;
-        }
-    }
-    pos = i;
-    return static_cast<std::int32_t>(value);
-}
-
-// The positions of `c` in the first 255 characters of `line`, in order, in
-// `out`; returns how many there are.
-std::size_t positions_of(std::string_view line, char c, std::uint8_t (&out)[kMaxLineLength]);
-
-// The byte scanning underneath, on plain memory: no reads, no state but what
-// is passed in, so that the same scan can run over any range of the file
-// (a chunk of it, given the state at the chunk's start).
-namespace line_scan {
-
-// Where a scan over the text stands.
-struct State {
-    std::uint64_t line_ends = 0;   // line ends passed; CR LF counts as one
-    std::uint64_t line_start = 0;  // file offset of the current line's first byte
-    bool after_cr = false;         // the last byte passed was a CR, so an LF
-                                   // right behind it belongs to that line end
-};
-
-// The index of the first CR, LF or Ctrl-Z in data[0, size), or size.
-std::size_t find_line_stop(const char* data, std::size_t size);
-
-// Passes data[0, size), the file's bytes from `offset` on, counting line
-// ends, up to the first Ctrl-Z or the first stop byte that stands among the
-// first `within` characters of its line; returns its index, or size when
-// there is none. `state` then describes the text in front of that index.
-std::size_t scan_lines(const char* data, std::size_t size, std::uint64_t offset,
-                       const LineStops& stops, State& state);
-
-// The same with each of the implementations this machine can run, for tests
-// that compare them; "portable" is always there.
-struct Implementation {
-    const char* name;
-    std::size_t (*find_line_stop)(const char*, std::size_t);
-    std::size_t (*scan_lines)(const char*, std::size_t, std::uint64_t, const LineStops&, State&);
-};
-std::vector<Implementation> implementations();
-
-// The implementation the program uses, chosen at start-up: the widest this
-// machine can run.
-const Implementation& chosen_implementation();
-
-}  // namespace line_scan
 
 }  // namespace polyfold
