@@ -303,7 +303,13 @@ bool PaneCapture::bold_at(int col, int row) const {
 std::string PaneCapture::dump() const {
     std::string text;
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
-        text += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+        if (r < 10) {
+            text += ' ';
+        }
+        text += std::to_string(r);
+        text += '|';
+        text += row(r);
+        text += '\n';
     }
     return text;
 }

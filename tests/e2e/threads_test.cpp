@@ -34,9 +34,9 @@ std::string many_objects() {
     for (int i = 0; i < 60; ++i) {
         const std::string name = i % 7 == 3 ? "Same" : "Part" + std::to_string(i);
         const int x = i;
-        std::vector<std::string> lines = {"Named object: \"Light\"", "Direct light"};
+        std::vector<std::string> lines = {named_object("Light"), "Direct light"};
         if (i % 5 == 0) {
-            lines.push_back("Named object: \"Cam\"");
+            lines.push_back(named_object("Cam"));
         }
         const std::vector<std::string> object =
             mesh_object(name, {{x, 0, 0}, {0, x + 1, 0}, {0, 0, 2}}, {{0, 1, 2}});
