@@ -561,6 +561,20 @@ std::string TerminalRun::modes_after_exit() const {
     return dir_.read(kModesFile).value_or("");
 }
 
+void TerminalTest::SetUp() {
+    if (!TerminalRun::tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+}
+
+TerminalRun& TerminalTest::start(const std::vector<std::string>& args, const PaneOptions& pane) {
+    if (run_.has_value()) {
+        // A second run would find the first one's exit status in the folder.
+        throw std::logic_error("one terminal run per TerminalTest");
+    }
+    return run_.emplace(dir, args, pane);
+}
+
 bool modes_are_cooked(const std::string& stty) {
     std::string words = stty;
     for (char& ch : words) {
