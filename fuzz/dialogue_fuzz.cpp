@@ -1,9 +1,9 @@
 // libFuzzer target: a whole run of the sample scene with fuzzed numeric
 // arguments and fuzzed keys, through the real argument conversion and the
 // dialogue, on a test console whose output is checked against its screen
-// model. Build with clang: cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
-// -DPOLYFOLD_FUZZ=ON, then ./build-fuzz/polyfold_dialogue_fuzz
-// fuzz/corpus/dialogue -max_total_time=60.
+// model (on the model terminal of tests/support for the terminal renderer). Build with clang: cmake
+// -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPOLYFOLD_FUZZ=ON, then
+// ./build-fuzz/polyfold_dialogue_fuzz fuzz/corpus/dialogue -max_total_time=60.
 //
 // An input is
 //   byte 0       the run's shape: (byte 0 & 7) % 7 numeric arguments behind
@@ -19,20 +19,15 @@
 //                NUL byte;
 //   the rest     the keys typed, NUL bytes included.
 // The scene file is always the copy of examples/scene.asc in a private
-// folder made at start-up, and the mesh file goes only there: nothing of the
+// folder made at the first run, and the mesh file goes only there: nothing of the
 // input names a path. The keys come from a file in memory, which poll finds
 // ready at once, so the pause that tells a lone Esc at a terminal never waits.
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +35,12 @@
 #include "base/run_error.h"
 #include "console/console.h"
 #include "console/console_testing.h"
-#include "console/cp437.h"
 #include "driver/command_line.h"
 #include "driver/options.h"
 #include "driver/run.h"
+#include "tests/support/model_terminal.h"
+#include "tests/support/scene_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,27 +51,16 @@ using namespace polyfold;
     std::abort();
 }
 
-// The private folder and the scene in it.
-struct Scene {
-    std::string folder;
-    std::string path;  // folder/scene.asc
-    std::string mesh;  // folder/scene.qmx
+// The private folder with the scene in it, made at the first run and
+// removed with everything in it when the process ends.
+struct SceneFolder {
+    support::TempDir dir;
+    SceneFolder() { dir.write("scene.asc", support::sample_scene()); }
 };
 
-// Made once and kept to the end of the process, when the folder is removed.
-const Scene& scene() {
-    static const Scene* const s = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "polyfold-dialogue-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            fail("no temporary folder");
-        }
-        const auto* made = new Scene{pattern, pattern + "/scene.asc", pattern + "/scene.qmx"};
-        std::filesystem::copy_file(POLYFOLD_SOURCE_DIR "/examples/scene.asc", made->path);
-        std::atexit([] { std::filesystem::remove_all(scene().folder); });
-        return made;
-    }();
-    return *s;
+const support::TempDir& scene_folder() {
+    static const SceneFolder folder;
+    return folder.dir;
 }
 
 // The sample's objects: a finished run wrote one of them.
@@ -137,153 +123,16 @@ void check_settings(int count, const char* const* args) {
 }
 
 // ---------------------------------------------------------------------------
-// A model terminal: what the terminal renderer sends, replayed on an
-// 80-column grid the way a terminal of the ANSI family takes it (with the
-// pending wrap after the last column), must show the console's screen.
-
-struct ModelCell {
-    std::string glyph = " ";
-    Attr attr = Attr::start;
-};
-
-struct ModelTerminal {
-    int rows;
-    std::vector<ModelCell> cells;
-    int col = 1;
-    int row = 1;
-    bool wrap_pending = false;
-    Attr attr = Attr::start;
-
-    explicit ModelTerminal(int r) : rows(r), cells(static_cast<std::size_t>(r) * 80) {}
-    ModelCell& at(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }
-
-    void line_feed() {
-        if (row < rows) {
-            ++row;
-            return;
-        }
-        cells.erase(cells.begin(), cells.begin() + 80);
-        cells.resize(static_cast<std::size_t>(rows) * 80);
-    }
-};
-
-void control_sequence(ModelTerminal& t, std::string_view params, char final_byte) {
-    std::vector<int> numbers{0};
-    for (const char ch : params) {
-        if (ch == ';') {
-            numbers.push_back(0);
-        } else if (ch >= '0' && ch <= '9') {
-            numbers.back() = numbers.back() * 10 + (ch - '0');
-        } else {
-            fail("a parameter byte the renderer never sends");
-        }
-    }
-    switch (final_byte) {
-        case 'H': {
-            const int row = numbers[0] == 0 ? 1 : numbers[0];
-            const int col = numbers.size() < 2 || numbers[1] == 0 ? 1 : numbers[1];
-            if (row > t.rows || col > 80) {
-                fail("a cursor position outside the screen");
-            }
-            t.row = row;
-            t.col = col;
-            t.wrap_pending = false;
-            return;
-        }
-        case 'J':
-            if (numbers[0] != 2) {
-                fail("an erase other than the whole screen");
-            }
-            t.cells.assign(t.cells.size(), ModelCell{});
-            return;
-        case 'm':
-            for (const int n : numbers) {
-                if (n == 0) {
-                    t.attr = Attr::start;
-                } else if (n == 1) {
-                    t.attr = Attr::high;
-                } else if (n == 22) {
-                    t.attr = Attr::normal;
-                } else {
-                    fail("an attribute the renderer never sets");
-                }
-            }
-            return;
-        default:
-            fail(std::string("a control sequence ending in ") + final_byte);
-    }
-}
-
-void replay(ModelTerminal& t, std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\x1b') {
-            if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-                fail("an escape that is no control sequence");
-            }
-            std::size_t end = i + 2;
-            while (end < bytes.size() &&
-                   ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
-                ++end;
-            }
-            if (end >= bytes.size()) {
-                fail("a control sequence cut short");
-            }
-            control_sequence(t, bytes.substr(i + 2, end - i - 2), bytes[end]);
-            i = end + 1;
-        } else if (b == '\r') {
-            t.col = 1;
-            t.wrap_pending = false;
-            ++i;
-        } else if (b == '\n') {
-            t.line_feed();
-            t.wrap_pending = false;
-            ++i;
-        } else if (b < 0x20 || b == 0x7F) {
-            fail("a control byte on the terminal: " + std::to_string(b));
-        } else {
-            const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            if (i + length > bytes.size()) {
-                fail("a glyph cut short");
-            }
-            if (t.wrap_pending) {
-                t.col = 1;
-                t.line_feed();
-                t.wrap_pending = false;
-            }
-            t.at(t.col, t.row) = ModelCell{std::string(bytes.substr(i, length)), t.attr};
-            if (t.col == 80) {
-                t.wrap_pending = true;
-            } else {
-                ++t.col;
-            }
-            i += length;
-        }
-    }
-}
+// What the terminal renderer sends, replayed on the model terminal, must
+// show the console's screen, with the cursor where the renderer takes it to
+// be.
 
 void check_terminal(const Console& console, const std::string& sent) {
-    const Screen& screen = console.screen;
-    ModelTerminal t(screen.rows);
-    replay(t, sent);
-    for (int row = 1; row <= screen.rows; ++row) {
-        for (int col = 1; col <= 80; ++col) {
-            const Cell& want = cell_at(screen, col, row);
-            std::string glyph;
-            append_glyph_utf8(glyph, want.ch);
-            const ModelCell& got = t.at(col, row);
-            // A blank shows alike in every attribute.
-            if (got.glyph != glyph || (glyph != " " && got.attr != want.attr)) {
-                fail("the terminal shows another cell at " + std::to_string(col) + "," +
-                     std::to_string(row) + " than the screen holds");
-            }
-        }
-    }
-    // The renderer's idea of the real cursor (81: the wrap is pending).
-    const auto& r = std::get<TerminalRenderer>(console.renderer);
-    if (r.row != 0 && (r.row != t.row || r.col != (t.wrap_pending ? 81 : t.col))) {
-        fail("the renderer has lost the terminal's cursor");
+    support::ModelTerminal terminal(console.screen.rows);
+    support::replay(terminal, sent);
+    const std::string difference = support::terminal_difference(terminal, console);
+    if (!difference.empty()) {
+        fail("the terminal does not show the screen: " + difference);
     }
 }
 
@@ -324,17 +173,17 @@ std::int32_t little_endian(const std::string& bytes, std::size_t at, std::size_t
 }
 
 void check_mesh_file(int status, const ConversionSettings& settings) {
-    const Scene& s = scene();
-    std::ifstream in(s.mesh, std::ios::binary);
+    const support::TempDir& folder = scene_folder();
+    const std::optional<std::string> mesh = folder.read("scene.qmx");
     if (status != 0) {
-        if (in) {
+        if (mesh) {
             fail("a mesh file after a failed run");
         }
     } else {
-        if (!in) {
+        if (!mesh) {
             fail("no mesh file after status 0");
         }
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string& bytes = *mesh;
         const SampleObject* object = nullptr;
         for (const SampleObject& o : kObjects) {
             if (bytes.size() >= 24 && bytes.compare(1, 9, o.stored_name) == 0) {
@@ -349,15 +198,9 @@ void check_mesh_file(int status, const ConversionSettings& settings) {
             little_endian(bytes, 20, 4) != settings.z_offset) {
             fail("a mesh file that is not the sample's object with the run's settings");
         }
-        std::filesystem::remove(s.mesh);
+        std::filesystem::remove(folder.file("scene.qmx"));
     }
-    DIR* dir = opendir(s.folder.c_str());
-    int entries = 0;
-    while (const dirent* e = readdir(dir)) {
-        entries += e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.') ? 1 : 0;
-    }
-    closedir(dir);
-    if (entries != 1) {
+    if (folder.names() != std::vector<std::string>{"scene.asc"}) {
         fail("files left beside the scene");
     }
 }
@@ -400,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::string> arguments;
     if (!no_arguments) {
-        arguments.push_back(scene().path);
+        arguments.push_back(scene_folder().file("scene.asc"));
     }
     for (int i = 0; i < (no_arguments ? 0 : numbers) && at <= input.size(); ++i) {
         arguments.push_back(next_value());

@@ -303,7 +303,13 @@ bool PaneCapture::bold_at(int col, int row) const {
 std::string PaneCapture::dump() const {
     std::string text;
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
-        text += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+        if (r < 10) {
+            text += ' ';
+        }
+        text += std::to_string(r);
+        text += '|';
+        text += row(r);
+        text += '\n';
     }
     return text;
 }
@@ -553,6 +559,20 @@ std::string TerminalRun::modes_now() const {
 
 std::string TerminalRun::modes_after_exit() const {
     return dir_.read(kModesFile).value_or("");
+}
+
+void TerminalTest::SetUp() {
+    if (!TerminalRun::tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+    }
+}
+
+TerminalRun& TerminalTest::start(const std::vector<std::string>& args, const PaneOptions& pane) {
+    if (run_.has_value()) {
+        // A second run would find the first one's exit status in the folder.
+        throw std::logic_error("one terminal run per TerminalTest");
+    }
+    return run_.emplace(dir, args, pane);
 }
 
 bool modes_are_cooked(const std::string& stty) {

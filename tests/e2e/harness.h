@@ -3,6 +3,8 @@
 // (the terminal). Every test gets its own temporary folder and tmux server.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +28,10 @@ class TempDir : public support::TempDir {
 };
 
 // The program's fixed text, for every end-to-end test.
+using support::answer_lines;
+using support::conversion_lines;
 using support::expect_banner;
+using support::kMemoryLine;
 using support::kName64;
 using support::kNamePrompt;
 using support::kNormalsPrompt;
@@ -34,6 +39,10 @@ using support::kRule;
 using support::kSampleTableRows;
 using support::kTableHeading;
 using support::kTableSeparator;
+using support::mask_free_memory;
+using support::opening_lines;
+using support::sample_table_lines;
+using support::sample_up_to_table;
 using support::usage_lines;
 
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
@@ -172,6 +181,24 @@ class TerminalRun {
     int shell_pid_ = 0;     // the pane's shell, polyfold's parent
     int polyfold_pid_ = 0;  // the last one found
     bool started_ = false;
+};
+
+// The set-up of a test that runs polyfold in a terminal: it is skipped where
+// tmux is missing; it has a folder of its own, `dir`, and so a tmux server
+// of its own with its socket there; start() runs polyfold in a pane of that
+// folder, 80x25 unless `pane` says otherwise. A test that needs several
+// runs, each in a fresh folder, makes its own TempDir and TerminalRun.
+class TerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    // polyfold with `args` in a pane of `dir`: once per test. The test
+    // checks that the run started.
+    TerminalRun& start(const std::vector<std::string>& args, const PaneOptions& pane = {});
+
+    TempDir dir;
+
+  private:
+    std::optional<TerminalRun> run_;  // ends (its tmux server killed) before `dir` goes
 };
 
 // True when `stty -a` output shows echo and canonical input switched on.

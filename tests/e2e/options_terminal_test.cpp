@@ -10,10 +10,6 @@
 namespace polyfold::e2e {
 namespace {
 
-bool skip_without_tmux() {
-    return !TerminalRun::tmux_available();
-}
-
 // The pane runs polyfold as a background job of a shell with job control,
 // with the terminal's stop signals at their defaults (the pane may have
 // been started with them ignored), and waits for it. A background job that
@@ -23,28 +19,27 @@ const char* const kInBackground =
     "set -m; in_background() { env --default-signal=TTIN,TTOU \"$@\" & wait $!; }; "
     "in_background ";
 
-// polyfold's exit status as a background job in a pane, or nothing while
-// it has not ended; `dir` holds the sample scene.
-std::optional<int> background_status(const TempDir& dir, const std::vector<std::string>& args,
-                                     int timeout_ms, bool* cooked) {
-    copy_sample(dir);
-    PaneOptions pane;
-    pane.shell_setup = kInBackground;
-    TerminalRun run(dir, args, pane);
-    EXPECT_TRUE(run.started());
-    const std::optional<int> status = run.wait_for_exit(timeout_ms);
-    *cooked = modes_are_cooked(status.has_value() ? run.modes_after_exit() : run.modes_now());
-    return status;
-}
-
-TEST(E2ETerminalOptions, AnsweredRunInTheBackgroundIsNotStopped) {
-    if (skip_without_tmux()) {
-        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
+class E2ETerminalOptions : public TerminalTest {
+  protected:
+    // polyfold's exit status as a background job in the pane, or nothing
+    // while it has not ended; `dir` holds the sample scene.
+    std::optional<int> background_status(const std::vector<std::string>& args, int timeout_ms,
+                                         bool* cooked) {
+        copy_sample(dir);
+        PaneOptions pane;
+        pane.shell_setup = kInBackground;
+        TerminalRun& run = start(args, pane);
+        EXPECT_TRUE(run.started());
+        const std::optional<int> status = run.wait_for_exit(timeout_ms);
+        *cooked = modes_are_cooked(status.has_value() ? run.modes_after_exit() : run.modes_now());
+        return status;
     }
-    TempDir dir;
+};
+
+TEST_F(E2ETerminalOptions, AnsweredRunInTheBackgroundIsNotStopped) {
     bool cooked = false;
-    const std::optional<int> status = background_status(
-        dir, {"--object", "Box01", "--normals", "scene.asc"}, kTimeoutMs, &cooked);
+    const std::optional<int> status =
+        background_status({"--object", "Box01", "--normals", "scene.asc"}, kTimeoutMs, &cooked);
     ASSERT_TRUE(status.has_value()) << "polyfold did not end";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(cooked);
@@ -53,14 +48,10 @@ TEST(E2ETerminalOptions, AnsweredRunInTheBackgroundIsNotStopped) {
 
 // The same job with a question left open is stopped, as any background job
 // that reads its terminal: the test above would see it.
-TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
-    if (skip_without_tmux()) {
-        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
-    }
-    TempDir dir;
+TEST_F(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
     bool cooked = false;
     const std::optional<int> status =
-        background_status(dir, {"--object", "Box01", "scene.asc"}, 3000, &cooked);
+        background_status({"--object", "Box01", "scene.asc"}, 3000, &cooked);
     if (status.has_value()) {
         EXPECT_GT(*status, 128) << "ended instead of being stopped";
     }
@@ -69,10 +60,7 @@ TEST(E2ETerminalOptions, BackgroundRunThatMustAskIsStopped) {
 
 // Error lines go to standard error as well only when standard output is no
 // terminal: on the terminal's screen they are seen already.
-TEST(E2ETerminalOptions, ErrorLinesAreCopiedOnlyAwayFromTheTerminal) {
-    if (skip_without_tmux()) {
-        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
-    }
+TEST_F(E2ETerminalOptions, ErrorLinesAreCopiedOnlyAwayFromTheTerminal) {
     for (const bool to_file : {false, true}) {
         SCOPED_TRACE(to_file ? "standard output to a file" : "standard output on the terminal");
         TempDir dir;
@@ -99,13 +87,9 @@ TEST(E2ETerminalOptions, ErrorLinesAreCopiedOnlyAwayFromTheTerminal) {
 // --all at a terminal: the normals question once, typed, then one block per
 // object headed by its name in bold, and the summary at the bottom of the
 // scrolled screen.
-TEST(E2ETerminalOptions, AllObjectsOnTheScreen) {
-    if (skip_without_tmux()) {
-        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
-    }
-    TempDir dir;
+TEST_F(E2ETerminalOptions, AllObjectsOnTheScreen) {
     copy_sample(dir);
-    TerminalRun run(dir, {"--all", "scene.asc"});
+    TerminalRun& run = start({"--all", "scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_row(17, kNormalsPrompt.substr(0, kNormalsPrompt.size() - 1)))
         << run.capture().dump();

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
@@ -27,9 +27,7 @@ std::string behind_banner(const std::string& out) {
         pos = out.find('\n', pos);
         pos = pos == std::string::npos ? pos : pos + 1;
     }
-    const std::string rest = pos == std::string::npos ? "" : out.substr(pos);
-    static const std::regex memory("Memory available: [0-9]+ KBytes");
-    return std::regex_replace(rest, memory, "Memory available: <KB> KBytes");
+    return mask_free_memory(pos == std::string::npos ? "" : out.substr(pos));
 }
 
 // The mesh file that the dialogue writes for `object` of `scene` with this
@@ -49,41 +47,10 @@ std::optional<std::string> dialogue_mesh(const std::string& scene, const std::st
     return dir.read("d.qmx");
 }
 
-std::string sample_scene() {
-    TempDir dir;
-    copy_sample(dir);
-    return dir.read("scene.asc").value_or("");
-}
-
-// The transcript of the sample scene up to its table and the empty line below.
-std::string sample_up_to_table(const std::string& file = "scene.asc") {
-    return "\nConverting file " + file + "\n" + "Memory available: <KB> KBytes\n" + kRule + "\n" +
-           kTableHeading + "\n" + kTableSeparator + "\n" +
-           "| Box01             | 8                  | 12                | NO              |" +
-           "\n" +
-           "| Front Wall        | 4                  | 2                 | NO              |" +
-           "\n" +
-           "| Pyramid           | 5                  | 6                 | NO              |" +
-           "\n" + kRule + "\n\n";
-}
-
-std::string answers(const std::string& name, char answer) {
-    return kNamePrompt + name + "\n" + kNormalsPrompt + answer + "\n";
-}
-
-// The progress lines of a conversion, with the line of the mesh file as given.
-std::string conversion(const std::string& creating_line, bool normals) {
-    std::string text = "\nReading vertices and faces... done\n";
-    if (normals) {
-        text += "Calculating normals...        done\n";
-    }
-    return text + creating_line + "\nDeallocating memory...        done\n";
-}
-
 // The sample scene with two objects more: one whose name collides with
 // Front Wall's once made a file name, and one that names a missing vertex.
 std::string sample_with_collision_and_failure() {
-    return sample_scene() +
+    return support::sample_scene() +
            "Named object: \"Front_Wall\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
            "Vertex 0: X: 0 Y: 0 Z: 0\r\nVertex 1: X: 8 Y: 0 Z: 0\r\nVertex 2: X: 0 Y: 8 Z: 0\r\n"
            "Face list:\r\nFace 0: A:0 B:1 C:2\r\n"
@@ -148,14 +115,14 @@ std::string small_units_scene(bool thousandths) {
 
 // The transcript of a triangle scene up to the answers.
 std::string triangle_up_to_table(const std::string& file) {
-    return "\nConverting file " + file + "\n" + "Memory available: <KB> KBytes\n" + kRule + "\n" +
-           kTableHeading + "\n" + kTableSeparator + "\n" +
-           "| T                 | 3                  | 1                 | NO              |" +
-           "\n" + kRule + "\n\n";
+    return opening_lines(file) + kMemoryLine + kRule + "\n" + kTableHeading + "\n" +
+           kTableSeparator + "\n" +
+           "| T                 | 3                  | 1                 | NO              |\n" +
+           kRule + "\n\n";
 }
 
 std::string rejected(const std::string& file) {
-    return "\nConverting file " + file + "\n" + "Memory available: <KB> KBytes\n" + "File " + file +
+    return opening_lines(file) + kMemoryLine + "File " + file +
            " may not be correct .asc file or some data are missing\n";
 }
 
@@ -205,27 +172,27 @@ std::vector<OptionCase> option_cases() {
         {.label = "ObjectAndNormalsReadNoInput",
          .args = {"--object", "Box01", "--normals", "scene.asc"},
          .input = "Pyramid\nn",
-         .out = sample_up_to_table() + answers("Box01", 'Y') +
-                conversion("Creating file scene.qmx...    done", true),
+         .out = sample_up_to_table() + answer_lines("Box01", 'Y') +
+                conversion_lines("Creating file scene.qmx...    done", true),
          .written = {{"scene.qmx", "Box01", 'Y'}}},
         {.label = "ObjectWithABlankAndNoNormals",
          .args = {"--object=Front Wall", "--no-normals", "scene.asc", "200"},
-         .out = sample_up_to_table() + answers("Front Wall", 'N') +
-                conversion("Creating file scene.qmx...    done", false),
+         .out = sample_up_to_table() + answer_lines("Front Wall", 'N') +
+                conversion_lines("Creating file scene.qmx...    done", false),
          .written = {{"scene.qmx", "Front Wall", 'N', {"200"}}}},
         // The name alone: the normals answer is still the first y or n of the input.
         {.label = "ObjectAloneAsksForNormals",
          .args = {"--object", "Pyramid", "scene.asc"},
          .input = "n",
-         .out = sample_up_to_table() + answers("Pyramid", 'N') +
-                conversion("Creating file scene.qmx...    done", false),
+         .out = sample_up_to_table() + answer_lines("Pyramid", 'N') +
+                conversion_lines("Creating file scene.qmx...    done", false),
          .written = {{"scene.qmx", "Pyramid", 'N'}}},
         // The answer alone: the name is the first line, and the y behind it is not read.
         {.label = "NormalsAloneAsksForTheName",
          .args = {"--no-normals", "scene.asc"},
          .input = "Box01\ny",
-         .out = sample_up_to_table() + answers("Box01", 'N') +
-                conversion("Creating file scene.qmx...    done", false),
+         .out = sample_up_to_table() + answer_lines("Box01", 'N') +
+                conversion_lines("Creating file scene.qmx...    done", false),
          .written = {{"scene.qmx", "Box01", 'N'}}},
         {.label = "TheLastNormalsOptionCounts",
          .args = {"--no-normals", "--normals", "--object", "Box", "--object", "Box01", "scene.asc"},
@@ -233,7 +200,7 @@ std::vector<OptionCase> option_cases() {
         {.label = "ObjectThatTheSceneLacks",
          .args = {"--object", "box01", "--normals", "scene.asc"},
          .status = 1,
-         .out = sample_up_to_table() + answers("box01", 'Y') +
+         .out = sample_up_to_table() + answer_lines("box01", 'Y') +
                 "\nERROR: Object with name box01 not found!\n",
          .err = "ERROR: Object with name box01 not found!\n",
          .absent = {"scene.qmx"}},
@@ -287,16 +254,16 @@ std::vector<OptionCase> option_cases() {
          .scene_file = "",
          .files = {{"gap.asc", kTriangleApart}},
          .args = {"--lenient", "--object", "T", "--no-normals", "gap.asc"},
-         .out = triangle_up_to_table("gap.asc") + answers("T", 'N') +
-                conversion("Creating file gap.qmx...      done", false),
+         .out = triangle_up_to_table("gap.asc") + answer_lines("T", 'N') +
+                conversion_lines("Creating file gap.qmx...      done", false),
          .written = {{.file = "gap.qmx", .object = "T", .reference_scene = kTriangle}}},
         {.label = "LenientReadsNamedObjectInAnotherCase",
          .scene_file = "",
          .files = {{"case.asc", kTriangleOtherCase}},
          .args = {"--lenient", "case.asc"},
          .input = "T\ny",
-         .out = triangle_up_to_table("case.asc") + answers("T", 'Y') +
-                conversion("Creating file case.qmx...     done", true),
+         .out = triangle_up_to_table("case.asc") + answer_lines("T", 'Y') +
+                conversion_lines("Creating file case.qmx...     done", true),
          .written =
              {{.file = "case.qmx", .object = "T", .answer = 'Y', .reference_scene = kTriangle}}},
         {.label = "LenientList",
@@ -356,7 +323,7 @@ std::vector<OptionCase> option_cases() {
         {.label = "MultiplyBeyondThirtyTwoBits",
          .args = {"--multiply", "100000000", "--object", "Box01", "--no-normals", "scene.asc"},
          .status = 1,
-         .out = sample_up_to_table() + answers("Box01", 'N') +
+         .out = sample_up_to_table() + answer_lines("Box01", 'N') +
                 "\nReading vertices and faces...\n"
                 "ERROR: Object Box01 times 100000000 has a coordinate beyond 32 bits!\n",
          .err = "ERROR: Object Box01 times 100000000 has a coordinate beyond 32 bits!\n",
@@ -370,7 +337,7 @@ std::vector<OptionCase> option_cases() {
         {.label = "OutputIntoAnotherFolder",
          .folders = {"out"},
          .args = {"-o", "out/box.qmx", "--object", "Box01", "--normals", "scene.asc"},
-         .out = sample_up_to_table() + answers("Box01", 'Y') +
+         .out = sample_up_to_table() + answer_lines("Box01", 'Y') +
                 "\nReading vertices and faces... done\nCalculating normals...        done\n" +
                 "Creating file out/box.qmx...  done" + "\nDeallocating memory...        done\n",
          .written = {{"out/box.qmx", "Box01", 'Y'}},
@@ -389,7 +356,7 @@ std::vector<OptionCase> option_cases() {
         {.label = "OutputNamedLikeTheInput",
          .args = {"-o", "scene.asc", "--object", "Pyramid", "--no-normals", "scene.asc"},
          .status = 1,
-         .out = sample_up_to_table() + answers("Pyramid", 'N') +
+         .out = sample_up_to_table() + answer_lines("Pyramid", 'N') +
                 "\nReading vertices and faces... done\nCreating file scene.asc...\n"
                 "ERROR: File scene.asc is the input file itself; it is left as it is!\n",
          .err = "ERROR: File scene.asc is the input file itself; it is left as it is!\n",
@@ -399,7 +366,7 @@ std::vector<OptionCase> option_cases() {
          .links = {{"link.qmx", "scene.asc"}},
          .args = {"-o", "link.qmx", "--object", "Pyramid", "--no-normals", "scene.asc"},
          .status = 1,
-         .out = sample_up_to_table() + answers("Pyramid", 'N') +
+         .out = sample_up_to_table() + answer_lines("Pyramid", 'N') +
                 "\nReading vertices and faces... done\nCreating file link.qmx...\n"
                 "ERROR: File link.qmx is the input file itself; it is left as it is!\n",
          .err = "ERROR: File link.qmx is the input file itself; it is left as it is!\n"},
@@ -422,8 +389,8 @@ std::vector<OptionCase> option_cases() {
          .args = {"--all", "--no-normals", "-o", "out", "scene.asc"},
          .input = "y",
          .status = 1,
-         .out = std::string("\nConverting file scene.asc\n") + "Memory available: <KB> KBytes\n" +
-                kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" +
+         .out = opening_lines("scene.asc") + kMemoryLine + kRule + "\n" + kTableHeading + "\n" +
+                kTableSeparator + "\n" +
                 "| Box01             | 8                  | 12                | NO              |" +
                 "\n" +
                 "| Front Wall        | 4                  | 2                 | NO              |" +
@@ -483,7 +450,7 @@ class OptionRun : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionRun, ShowsWritesAndEndsAsExpected) {
     const OptionCase& c = GetParam();
-    const std::string scene = sample_scene();
+    const std::string scene = support::sample_scene();
     TempDir dir;
     if (!c.scene_file.empty()) {
         dir.write(c.scene_file, scene);
@@ -530,7 +497,7 @@ TEST(E2EOptions, AnsweredRunNeedsNoStandardInput) {
                                         options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(dir.read("scene.qmx"), dialogue_mesh(sample_scene(), "Pyramid", 'Y'));
+    EXPECT_EQ(dir.read("scene.qmx"), dialogue_mesh(support::sample_scene(), "Pyramid", 'Y'));
 }
 
 // A name with a tab, a backslash, a control byte and a byte from 0x80: the

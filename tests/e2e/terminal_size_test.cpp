@@ -25,8 +25,7 @@ struct PtyRun {
 
 // Runs polyfold with `args` in `dir` on a new pseudo-terminal of `columns` x
 // `rows`; the program gets no keys.
-PtyRun run_on_pty(const TempDir& dir, const std::vector<std::string>& args, int columns,
-                  int rows) {
+PtyRun run_on_pty(const TempDir& dir, const std::vector<std::string>& args, int columns, int rows) {
     PtyRun result;
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(columns);

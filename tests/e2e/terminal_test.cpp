@@ -28,12 +28,7 @@ namespace {
 
 using Runs = std::vector<std::pair<int, std::string>>;
 
-#define REQUIRE_TMUX()                                                      \
-    do {                                                                    \
-        if (!TerminalRun::tmux_available()) {                               \
-            GTEST_SKIP() << "tmux is not installed; terminal runs skipped"; \
-        }                                                                   \
-    } while (false)
+class E2ETerminal : public TerminalTest {};
 
 // Waits for the end of the run: its status, and the terminal's modes are
 // those it had before (echo, canonical input).
@@ -102,8 +97,7 @@ Runs table_highlights(const std::string& name, int vertices, int faces) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
-    REQUIRE_TMUX();
+TEST_F(E2ETerminal, UsageBlockForWrongArgumentCount) {
     const std::vector<std::vector<std::string>> cases = {{},
                                                          {"scene.asc", "1", "2", "3", "4", "5"}};
     for (const auto& args : cases) {
@@ -129,10 +123,8 @@ TEST(E2ETerminal, UsageBlockForWrongArgumentCount) {
     }
 }
 
-TEST(E2ETerminal, MissingFileNameIsHighlighted) {
-    REQUIRE_TMUX();
-    TempDir dir;
-    TerminalRun run(dir, {"nofile.asc"});
+TEST_F(E2ETerminal, MissingFileNameIsHighlighted) {
+    TerminalRun& run = start({"nofile.asc"});
     ASSERT_TRUE(run.started());
     expect_exit(run, 1);
     const PaneCapture screen = run.capture();
@@ -146,8 +138,7 @@ TEST(E2ETerminal, MissingFileNameIsHighlighted) {
 
 // "Converting file " and a name of 64 characters fill row 7, so the next
 // line is row 9.
-TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
-    REQUIRE_TMUX();
+TEST_F(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
     {
         SCOPED_TRACE("missing file");
         TempDir dir;
@@ -182,11 +173,9 @@ TEST(E2ETerminal, NameOf64CharactersMovesTheNextLineToRow9) {
 
 // The gauge keeps to column 19 of row 8 even when the memory line stands on
 // row 9; the table then begins on the row below the gauge.
-TEST(E2ETerminal, GaugeStaysOnRow8WithNameOf64Characters) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, GaugeStaysOnRow8WithNameOf64Characters) {
     copy_sample(dir, kName64);
-    TerminalRun run(dir, {kName64});
+    TerminalRun& run = start({kName64});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     const PaneCapture screen = run.capture();
@@ -214,16 +203,15 @@ void PrintTo(const SampleRunCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class TerminalSampleRun : public ::testing::TestWithParam<SampleRunCase> {};
+class TerminalSampleRun : public TerminalTest,
+                          public ::testing::WithParamInterface<SampleRunCase> {};
 
 // The screen at the name prompt of the shipped sample scene: the banner,
 // the progress line, the memory read-out and the object table.
 TEST_P(TerminalSampleRun, ShowsTheObjectTable) {
-    REQUIRE_TMUX();
     const SampleRunCase& c = GetParam();
-    TempDir dir;
     copy_sample(dir, c.file);
-    TerminalRun run(dir, {c.file});
+    TerminalRun& run = start({c.file});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
 
@@ -252,11 +240,9 @@ TEST_P(TerminalSampleRun, ShowsTheObjectTable) {
 // The dialogue on the shipped sample scene, and every progress line with its
 // " done" in place.
 TEST_P(TerminalSampleRun, ConvertsWithItsProgressLines) {
-    REQUIRE_TMUX();
     const SampleRunCase& c = GetParam();
-    TempDir dir;
     copy_sample(dir, c.file);
-    TerminalRun run(dir, {c.file});
+    TerminalRun& run = start({c.file});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     const long long before = gauge_at(run.capture(), 8);
@@ -313,11 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A name that matches no object, after keys that are no answer (a cursor
 // key among them, which arrives as two characters): nothing is echoed until
 // n, shown as N; the error line follows one empty row below.
-TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, WrongNameAfterIgnoredKeys) {
     copy_sample(dir);
-    TerminalRun run(dir, {"scene.asc"});
+    TerminalRun& run = start({"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("box01");
@@ -351,11 +335,9 @@ TEST(E2ETerminal, WrongNameAfterIgnoredKeys) {
 
 // Ctrl-C at the name prompt: "^C" behind what was typed, a line end,
 // status 255, the terminal's modes back.
-TEST(E2ETerminal, InterruptAtNamePrompt) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, InterruptAtNamePrompt) {
     copy_sample(dir);
-    TerminalRun run(dir, {"scene.asc"});
+    TerminalRun& run = start({"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("Bo");
@@ -370,8 +352,7 @@ TEST(E2ETerminal, InterruptAtNamePrompt) {
 
 // Thirty objects push the table beyond the screen's bottom; the gauge still
 // draws on screen row 8, over the table rows that have scrolled there.
-TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
-    REQUIRE_TMUX();
+TEST_F(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     constexpr int kObjects = 30;
     constexpr int kBigVertices = 200;  // the chosen object's, so the gauge visibly moves
     std::string scene;
@@ -385,9 +366,8 @@ TEST(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
         }
         scene += support::join(support::mesh_object(name(i), vertices, {{0, 1, 2}}), "\n") + "\n";
     }
-    TempDir dir;
     dir.write("many.asc", scene);
-    TerminalRun run(dir, {"many.asc"});
+    TerminalRun& run = start({"many.asc"});
     ASSERT_TRUE(run.started());
     // Lines of the run, counted without scrolling: the table rule on 9, the
     // objects on 12 to 41, the closing rule on 42, the prompt on 44.
@@ -448,11 +428,9 @@ PaneOptions job_control_pane(int columns) {
 
 // Ctrl-Z at the name prompt stops polyfold with the terminal's own modes
 // back.
-TEST(E2ETerminal, CtrlZAtNamePromptGivesTheTerminalBack) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, CtrlZAtNamePromptGivesTheTerminalBack) {
     copy_sample(dir);
-    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
+    TerminalRun& run = start({"scene.asc"}, job_control_pane(80));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("Bo");
@@ -466,11 +444,9 @@ TEST(E2ETerminal, CtrlZAtNamePromptGivesTheTerminalBack) {
 }
 
 // After "fg" the screen is drawn again and the dialogue goes on where it was.
-TEST(E2ETerminal, FgAfterCtrlZResumesTheDialogue) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, FgAfterCtrlZResumesTheDialogue) {
     copy_sample(dir);
-    TerminalRun run(dir, {"scene.asc"}, job_control_pane(80));
+    TerminalRun& run = start({"scene.asc"}, job_control_pane(80));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("Bo");
@@ -501,11 +477,9 @@ TEST(E2ETerminal, FgAfterCtrlZResumesTheDialogue) {
 // The same on a terminal too narrow for the screen: after "fg" the shell's
 // lines stand below the prompt, so the line typed so far is shown again on
 // a row of its own, and its editing goes on there.
-TEST(E2ETerminal, FgAfterCtrlZOnANarrowTerminalShowsTheTypedLineAgain) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, FgAfterCtrlZOnANarrowTerminalShowsTheTypedLineAgain) {
     copy_sample(dir);
-    TerminalRun run(dir, {"scene.asc"}, job_control_pane(60));
+    TerminalRun& run = start({"scene.asc"}, job_control_pane(60));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
         << run.capture().dump();
@@ -531,8 +505,7 @@ TEST(E2ETerminal, FgAfterCtrlZOnANarrowTerminalShowsTheTypedLineAgain) {
 
 // A terminating signal at a prompt, where the terminal is in raw mode, ends
 // the run by that signal and leaves the terminal's modes as they were.
-TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
-    REQUIRE_TMUX();
+TEST_F(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
     std::vector<int> signals{SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN, SIGABRT};
 #ifndef POLYFOLD_SANITIZED
     signals.push_back(SIGSEGV);  // the sanitizer keeps the fault signals for its reports
@@ -556,13 +529,11 @@ TEST(E2ETerminal, TerminationSignalsRestoreTheTerminal) {
 
 // A signal that polyfold was started with ignored (nohup ignores SIGHUP)
 // stays ignored: the dialogue goes on and the mesh is written.
-TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
     copy_sample(dir);
     PaneOptions pane;
     pane.shell_setup = "trap '' HUP; ";
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun& run = start({"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     const int pid = run.polyfold_pid();
@@ -577,11 +548,9 @@ TEST(E2ETerminal, SignalIgnoredAtTheStartStaysIgnored) {
 
 // A named pipe that nobody writes yet: polyfold does not wait for a writer,
 // it refuses the pipe at once, on the row below the "Converting file" line.
-TEST(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
     ASSERT_EQ(::mkfifo(dir.file("wait.asc").c_str(), 0600), 0);
-    TerminalRun run(dir, {"wait.asc"});
+    TerminalRun& run = start({"wait.asc"});
     ASSERT_TRUE(run.started());
     expect_exit(run, 1);
     EXPECT_EQ(run.capture().row(8),
@@ -591,12 +560,10 @@ TEST(E2ETerminal, APipeIsRefusedWithoutWaitingForItsWriter) {
 
 // A runtime error after a progress line (the mesh file is a link to a full
 // device): the report on standard error starts on the row below that line.
-TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
     copy_sample(dir);
     ASSERT_EQ(::symlink("/dev/full", dir.file("scene.qmx").c_str()), 0);
-    TerminalRun run(dir, {"scene.asc"});
+    TerminalRun& run = start({"scene.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 17, kNamePrompt));
     run.type("Box01\r");
@@ -615,37 +582,31 @@ TEST(E2ETerminal, RuntimeErrorStandsBelowTheProgressLine) {
 // the screen so far is in view, "^C" stands on the line below it, not at the
 // memory read-out where the cursor last was, and the terminal's modes come
 // back.
-TEST(E2ETerminal, InterruptWhileScanning) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, InterruptWhileScanning) {
     dir.write("slow.asc", "Named object: \"Slow\"\r\nTri-mesh, Vertices: 3  Faces: 1\r\n");
     ASSERT_EQ(::truncate(dir.file("slow.asc").c_str(), off_t{1} << 40), 0);
-    {
-        TerminalRun run(dir, {"slow.asc"});
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
-            return c.row(8).starts_with("Memory available: ");
-        })) << run.capture().dump();
-        run.press("C-c");
-        expect_exit(run, 255);
-        const PaneCapture screen = run.capture();
-        EXPECT_EQ(screen.row(7), "Converting file slow.asc");
-        EXPECT_EQ(screen.row(8).find("^C"), std::string::npos) << screen.dump();
-        EXPECT_EQ(screen.row(9), "^C") << screen.dump();
-        expect_empty_rows(screen, 10, 25);
-    }
+    TerminalRun& run = start({"slow.asc"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([](const PaneCapture& c) {
+        return c.row(8).starts_with("Memory available: ");
+    })) << run.capture().dump();
+    run.press("C-c");
+    expect_exit(run, 255);
+    const PaneCapture screen = run.capture();
+    EXPECT_EQ(screen.row(7), "Converting file slow.asc");
+    EXPECT_EQ(screen.row(8).find("^C"), std::string::npos) << screen.dump();
+    EXPECT_EQ(screen.row(9), "^C") << screen.dump();
+    expect_empty_rows(screen, 10, 25);
 }
 
 // The file ends inside the chosen object: the gauge has moved the cursor to
 // row 8 while reading, and the error still stands directly below the open
 // progress line.
-TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
     dir.write("cut.asc",
               "Named object: \"Cut\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
               "Vertex 0: X: 1 Y: 2 Z: 3\r\nVertex 1: X: 4 Y: 5 Z: 6\r\n");
-    TerminalRun run(dir, {"cut.asc"});
+    TerminalRun& run = start({"cut.asc"});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(at_prompt(run, 15, kNamePrompt));
     run.type("Cut\r");
@@ -667,13 +628,11 @@ TEST(E2ETerminal, ErrorAfterReadingStandsBelowTheProgressLine) {
 // A terminal narrower than 80 columns gets the transcript. The name is
 // typed with the editing keys: each key shows at once, Esc and Backspace
 // take back what they remove, and the line holds what is left.
-TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
     copy_sample(dir);
     PaneOptions pane;
     pane.columns = 60;
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun& run = start({"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_text("Enter object name you want to convert:"))
         << run.capture().dump();
@@ -698,13 +657,11 @@ TEST(E2ETerminal, NarrowTerminalShowsTheEditingAsItHappens) {
 // Standard output to a file while the answers are typed at the terminal:
 // the terminal echoes the typing in its own line mode, and the transcript
 // holds the name as the editing rules leave it (Esc clears what came before).
-TEST(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
-    REQUIRE_TMUX();
-    TempDir dir;
+TEST_F(E2ETerminal, TranscriptToAFileHoldsTheNameTypedAtTheTerminal) {
     copy_sample(dir);
     PaneOptions pane;
     pane.output_file = "out.txt";
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun& run = start({"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(wait_until([&] {
         return dir.read("out.txt").value_or("").find(kNamePrompt) != std::string::npos;

@@ -20,12 +20,6 @@ using support::join;
 using support::mesh_object;
 using support::named_object;
 
-// The free memory that a run shows, masked.
-std::string masked(const std::string& out) {
-    static const std::regex memory("[0-9]+ KBytes");
-    return std::regex_replace(out, memory, "<KB> KBytes");
-}
-
 // A scene of 60 objects, some of one name behind each other, some header
 // lines of other kinds right behind each other, with CR LF, LF and CR.
 std::string many_objects() {
@@ -34,9 +28,9 @@ std::string many_objects() {
     for (int i = 0; i < 60; ++i) {
         const std::string name = i % 7 == 3 ? "Same" : "Part" + std::to_string(i);
         const int x = i;
-        std::vector<std::string> lines = {"Named object: \"Light\"", "Direct light"};
+        std::vector<std::string> lines = {named_object("Light"), "Direct light"};
         if (i % 5 == 0) {
-            lines.push_back("Named object: \"Cam\"");
+            lines.push_back(named_object("Cam"));
         }
         const std::vector<std::string> object =
             mesh_object(name, {{x, 0, 0}, {0, x + 1, 0}, {0, 0, 2}}, {{0, 1, 2}});
@@ -92,14 +86,14 @@ TEST(E2EThreads, AnyNumberOfThreadsShowsWritesAndEndsAsOne) {
             args.insert(args.begin(), {"--threads", threads});
             remove_written();
             const ProcessResult r = run_polyfold(args, dir.path(), run.input);
-            EXPECT_EQ(masked(r.out), masked(expected.out));
+            EXPECT_EQ(mask_free_memory(r.out), mask_free_memory(expected.out));
             EXPECT_EQ(r.err, expected.err);
             EXPECT_EQ(r.status, expected.status);
             EXPECT_EQ(written(dir), files);
         }
         // Without the option, as many as the machine and the file suit.
         const ProcessResult plain = run_polyfold(run.args, dir.path(), run.input);
-        EXPECT_EQ(masked(plain.out), masked(expected.out));
+        EXPECT_EQ(mask_free_memory(plain.out), mask_free_memory(expected.out));
         EXPECT_EQ(plain.status, expected.status);
     }
 }

@@ -38,7 +38,7 @@ Transcript split(const std::string& out) {
     for (std::sregex_iterator it(rest.begin(), rest.end(), memory), end; it != end; ++it) {
         t.memory_kb.push_back(std::stoll((*it)[1]));
     }
-    t.rest = std::regex_replace(rest, memory, "Memory available: <KB> KBytes");
+    t.rest = mask_free_memory(rest);
     return t;
 }
 
@@ -50,47 +50,12 @@ std::string usage_block() {
     return text;
 }
 
-// The progress line of a file whose name has at most 63 characters.
-std::string opening(const std::string& file) {
-    return "\nConverting file " + file + "\n";
-}
-
-const std::string kMemoryLine = "Memory available: <KB> KBytes\n";
-
-// The sample scene's table, directly below the memory line (the scan's gauge
-// redraws left the cursor on that line's row), and the empty row below it:
-// the closing rule fills its line, so the wrap and then the line end follow.
-std::string sample_table() {
-    return kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n" + kSampleTableRows[0] +
-           "\n" + kSampleTableRows[1] + "\n" + kSampleTableRows[2] + "\n" + kRule + "\n\n";
-}
-
-std::string sample_up_to_table() {
-    return opening("scene.asc") + kMemoryLine + sample_table();
-}
-
-// The two answers, for a name of at most 41 characters.
-std::string dialogue(const std::string& echoed_name, char answer) {
-    return kNamePrompt + echoed_name + "\n" + kNormalsPrompt + answer + "\n";
-}
-
 // The error line for a name of at most 45 characters.
 std::string not_found(const std::string& name) {
     return "\nERROR: Object with name " + name + " not found!\n";
 }
 
 const std::string kNoAnswer = kNormalsPrompt + "\nERROR: No answer to the question!\n";
-
-// The conversion lines after the answer, with the line of the mesh file as
-// given; " done" at column 30 (24 for the release line plus seven blanks),
-// so every "done" starts at column 31.
-std::string conversion(const std::string& creating_line, bool normals) {
-    std::string text = "\nReading vertices and faces... done\n";
-    if (normals) {
-        text += "Calculating normals...        done\n";
-    }
-    return text + creating_line + "\nDeallocating memory...        done\n";
-}
 
 const std::string kCreatingScene = "Creating file scene.qmx...    done";
 
@@ -131,11 +96,11 @@ std::vector<TranscriptCase> transcript_cases() {
         {.label = "FiveArgumentsAreAccepted",
          .args = {"nofile.asc", "1", "2", "3", "4"},
          .status = 1,
-         .expected = opening("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
+         .expected = opening_lines("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
         {.label = "MissingFile",
          .args = {"nofile.asc"},
          .status = 1,
-         .expected = opening("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
+         .expected = opening_lines("nofile.asc") + "ERROR: File nofile.asc not found!\n"},
         // "Converting file " and the name fill the line to column 80: the wrap
         // is a line end, and the line end after it leaves an empty line.
         {.label = "MissingFileOf64Characters",
@@ -146,13 +111,13 @@ std::vector<TranscriptCase> transcript_cases() {
         {.label = "HelpBehindDashDashIsAFileName",
          .args = {"--", "--help"},
          .status = 1,
-         .expected = opening("--help") + "ERROR: File --help not found!\n"},
+         .expected = opening_lines("--help") + "ERROR: File --help not found!\n"},
         {.label = "NoTriMeshObject",
          .fixture = Fixture::no_mesh,
          .file_name = "light.asc",
          .args = {"light.asc"},
          .status = 1,
-         .expected = opening("light.asc") + kMemoryLine + "File light.asc" + no_mesh + "\n"},
+         .expected = opening_lines("light.asc") + kMemoryLine + "File light.asc" + no_mesh + "\n"},
         {.label = "NoTriMeshObjectWithNameOf64Characters",
          .fixture = Fixture::no_mesh,
          .file_name = kName64,
@@ -166,8 +131,8 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "Box01\ny",
          .status = 0,
-         .expected =
-             sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
+         .expected = sample_up_to_table() + answer_lines("Box01", 'Y') +
+                     conversion_lines(kCreatingScene, true),
          .output_file = "scene.qmx"},
         {.label = "SampleWithoutNormalsEchoesUpperCaseN",
          .fixture = Fixture::sample,
@@ -175,8 +140,8 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "Box01\nn",
          .status = 0,
-         .expected =
-             sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
+         .expected = sample_up_to_table() + answer_lines("Box01", 'N') +
+                     conversion_lines(kCreatingScene, false),
          .output_file = "scene.qmx"},
         {.label = "NameWithBlank",
          .fixture = Fixture::sample,
@@ -184,8 +149,8 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "Front Wall\nN",
          .status = 0,
-         .expected =
-             sample_up_to_table() + dialogue("Front Wall", 'N') + conversion(kCreatingScene, false),
+         .expected = sample_up_to_table() + answer_lines("Front Wall", 'N') +
+                     conversion_lines(kCreatingScene, false),
          .output_file = "scene.qmx"},
         // Other keys, a cursor key (0 and a scan code) among them, are ignored.
         {.label = "KeysBeforeTheAnswerAreIgnored",
@@ -194,8 +159,8 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "Box01\nxq1\x1b[A\x1bOB y",
          .status = 0,
-         .expected =
-             sample_up_to_table() + dialogue("Box01", 'Y') + conversion(kCreatingScene, true),
+         .expected = sample_up_to_table() + answer_lines("Box01", 'Y') +
+                     conversion_lines(kCreatingScene, true),
          .output_file = "scene.qmx"},
         // Esc drops the line typed so far, Backspace (127 or 8) one character,
         // CR is Enter; the transcript shows the finished line only.
@@ -208,8 +173,8 @@ std::vector<TranscriptCase> transcript_cases() {
                   "02\x08"
                   "1\rn",
          .status = 0,
-         .expected =
-             sample_up_to_table() + dialogue("Box01", 'N') + conversion(kCreatingScene, false),
+         .expected = sample_up_to_table() + answer_lines("Box01", 'N') +
+                     conversion_lines(kCreatingScene, false),
          .output_file = "scene.qmx"},
         // A message of 30 characters: " done" still goes to column 30, which
         // the transcript cannot go back to, so it follows the whole message.
@@ -219,9 +184,9 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene0001.asc"},
          .input = "Pyramid\nN",
          .status = 0,
-         .expected = opening("scene0001.asc") + kMemoryLine + sample_table() +
-                     dialogue("Pyramid", 'N') +
-                     conversion("Creating file scene0001.qmx... done", false),
+         .expected = opening_lines("scene0001.asc") + kMemoryLine + sample_table_lines() +
+                     answer_lines("Pyramid", 'N') +
+                     conversion_lines("Creating file scene0001.qmx... done", false),
          .output_file = "scene0001.qmx"},
         {.label = "NameOfEightCharacters",
          .fixture = Fixture::sample,
@@ -229,9 +194,9 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene001.asc"},
          .input = "Pyramid\nN",
          .status = 0,
-         .expected = opening("scene001.asc") + kMemoryLine + sample_table() +
-                     dialogue("Pyramid", 'N') +
-                     conversion("Creating file scene001.qmx... done", false),
+         .expected = opening_lines("scene001.asc") + kMemoryLine + sample_table_lines() +
+                     answer_lines("Pyramid", 'N') +
+                     conversion_lines("Creating file scene001.qmx... done", false),
          .output_file = "scene001.qmx"},
         {.label = "WrongCase",
          .fixture = Fixture::sample,
@@ -239,7 +204,7 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "box01\ny",
          .status = 1,
-         .expected = sample_up_to_table() + dialogue("box01", 'Y') + not_found("box01"),
+         .expected = sample_up_to_table() + answer_lines("box01", 'Y') + not_found("box01"),
          .absent_file = "scene.qmx"},
         {.label = "TrailingBlank",
          .fixture = Fixture::sample,
@@ -247,7 +212,7 @@ std::vector<TranscriptCase> transcript_cases() {
          .args = {"scene.asc"},
          .input = "Box01 \nN",
          .status = 1,
-         .expected = sample_up_to_table() + dialogue("Box01 ", 'N') + not_found("Box01 "),
+         .expected = sample_up_to_table() + answer_lines("Box01 ", 'N') + not_found("Box01 "),
          .absent_file = "scene.qmx"},
         // 130 typed characters: the line holds the first 126. Its echo and
         // the error line take three lines of 80 columns each.
@@ -415,7 +380,8 @@ TEST(E2ETranscript, DirectoryAsInputIsRuntimeError21) {
         EXPECT_EQ(r.err, "Runtime error 21: Is a directory (reading " + c.report + ")\n");
         const Transcript t = split(r.out);
         expect_banner(t.banner);
-        EXPECT_EQ(t.rest, opening(c.report) + kMemoryLine);  // the screen shows the same glyphs
+        EXPECT_EQ(t.rest,
+                  opening_lines(c.report) + kMemoryLine);  // the screen shows the same glyphs
     }
 }
 

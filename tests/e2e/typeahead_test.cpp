@@ -13,15 +13,13 @@ namespace {
 // "no" and Enter at the question, at an interactive shell: N answers it, and
 // the "o" and the Enter behind it do not reach the shell, whose next command
 // is the one typed after polyfold has ended.
-TEST(E2ETypeahead, KeysBehindTheAnswerDoNotReachTheShell) {
-    if (!TerminalRun::tmux_available()) {
-        GTEST_SKIP() << "tmux is not installed; terminal runs skipped";
-    }
-    TempDir dir;
+class E2ETypeahead : public TerminalTest {};
+
+TEST_F(E2ETypeahead, KeysBehindTheAnswerDoNotReachTheShell) {
     copy_sample(dir);
     PaneOptions pane;
     pane.job_control = true;
-    TerminalRun run(dir, {"scene.asc"}, pane);
+    TerminalRun& run = start({"scene.asc"}, pane);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for_row(17, "Enter object name you want to convert:"))
         << run.capture().dump();

@@ -2,7 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace polyfold::support {
+
+std::string mask_free_memory(const std::string& transcript) {
+    static const std::regex memory("Memory available: [0-9]+ KBytes");
+    return std::regex_replace(transcript, memory, "Memory available: <KB> KBytes");
+}
+
+std::string opening_lines(const std::string& file) {
+    return "\nConverting file " + file + "\n";
+}
+
+std::string sample_table_lines() {
+    std::string text = kRule + "\n" + kTableHeading + "\n" + kTableSeparator + "\n";
+    for (const std::string& row : kSampleTableRows) {
+        text += row + "\n";
+    }
+    return text + kRule + "\n\n";
+}
+
+std::string sample_up_to_table(const std::string& file) {
+    return opening_lines(file) + kMemoryLine + sample_table_lines();
+}
+
+std::string answer_lines(const std::string& name, char answer) {
+    return kNamePrompt + name + "\n" + kNormalsPrompt + answer + "\n";
+}
+
+std::string conversion_lines(const std::string& creating_line, bool normals) {
+    std::string text = "\nReading vertices and faces... done\n";
+    if (normals) {
+        text += "Calculating normals...        done\n";
+    }
+    return text + creating_line + "\nDeallocating memory...        done\n";
+}
 
 std::vector<std::string> usage_lines() {
     return {

@@ -27,6 +27,36 @@ inline const std::vector<std::string> kSampleTableRows = {
 // 80 columns exactly.
 inline const std::string kName64 = std::string(60, 'n') + ".asc";
 
+// Pieces of the transcript, the plain lines that polyfold writes to a pipe
+// or a file, with the free memory masked as mask_free_memory leaves it.
+
+// `transcript` with the number of every "Memory available: " line replaced
+// by <KB>: it depends on the machine.
+std::string mask_free_memory(const std::string& transcript);
+inline const std::string kMemoryLine = "Memory available: <KB> KBytes\n";
+
+// The empty line and the progress line of a file whose name has at most 63
+// characters.
+std::string opening_lines(const std::string& file);
+
+// The sample scene's table, directly below the memory line (the scan's
+// gauge redraws left the cursor on that line's row), and the empty row below
+// it: the closing rule fills its line, so the wrap and then the line end
+// follow.
+std::string sample_table_lines();
+
+// The transcript of the sample scene in `file` from its progress line to
+// the empty line below the table.
+std::string sample_up_to_table(const std::string& file = "scene.asc");
+
+// The two answers as they are echoed, for a name of at most 41 characters.
+std::string answer_lines(const std::string& name, char answer);
+
+// The conversion lines after the answers, with the line of the mesh file as
+// given; " done" at column 30 (24 for the release line plus seven blanks),
+// so every "done" starts at column 31.
+std::string conversion_lines(const std::string& creating_line, bool normals);
+
 // The lines of the usage block after its empty first line.
 std::vector<std::string> usage_lines();
 
