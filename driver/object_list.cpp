@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "asc/text_file.h"
+#include "base/cp437.h"
 #include "base/memory_meter.h"
 #include "base/run_error.h"
-#include "console/cp437.h"
 #include "driver/plain_output.h"
 #include "driver/run.h"
 

@@ -37,10 +37,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/run_error.h"
 #include "console/console.h"
 #include "console/console_testing.h"
-#include "console/cp437.h"
 #include "driver/command_line.h"
 #include "driver/options.h"
 #include "driver/run.h"

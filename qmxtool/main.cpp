@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/run_error.h"
 #include "base/signals.h"
-#include "console/cp437.h"
 #include "qmxtool/command_line.h"
 #include "qmxtool/export_mesh.h"
 #include "qmxtool/info.h"

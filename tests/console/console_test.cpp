@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "console/console_testing.h"
-#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/memory_gauge.h"
