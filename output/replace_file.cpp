@@ -110,10 +110,9 @@ std::string temp_template(const std::string& target) {
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string stem = slash == std::string::npos ? target : target.substr(slash + 1);
     constexpr std::size_t kLongestPath = PATH_MAX - 1;  // PATH_MAX counts the closing NUL
-    const std::size_t added = 1 + 7;                    // "." before, ".XXXXXX" behind
     std::size_t room = kMaxTempStem;
-    if (dir.size() + added < kLongestPath) {
-        room = std::min(room, kLongestPath - dir.size() - added);
+    if (dir.size() + kTemporaryNameExtra < kLongestPath) {
+        room = std::min(room, kLongestPath - dir.size() - kTemporaryNameExtra);
     } else {
         room = 0;  // too long whatever the name: mkostemp reports it
     }
