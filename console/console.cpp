@@ -91,10 +91,6 @@ void fit_to_terminal(ConsoleSetup& setup, const std::optional<TerminalSize>& siz
     }
 }
 
-void open_plain_console(Console& console, int out_fd) {
-    open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
-}
-
 void open_standard_console(Console& console, bool reads_input) {
     ConsoleSetup setup{.out_fd = STDOUT_FILENO, .in_fd = reads_input ? STDIN_FILENO : -1};
     setup.in_is_terminal = reads_input && isatty(STDIN_FILENO) != 0;
