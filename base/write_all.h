@@ -1,8 +1,8 @@
 // Writing a whole buffer to a descriptor: the one write loop of the program,
 // for the console's output, the plain lines beside it, the mesh file and the
-// report of the out-of-memory path. It allocates nothing and touches nothing
-// but errno, so that the path that has no memory left, and a signal
-// handler, may use it too.
+// report of the out-of-memory path. It allocates nothing and, but for the
+// caller's hook, calls nothing but write(2), so that the path that has no
+// memory left, and a signal handler, may use it too.
 #pragma once
 
 #include <cstddef>
