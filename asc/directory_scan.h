@@ -17,10 +17,9 @@ namespace polyfold {
 // at the end (scene_identity.h).
 // `lenient` takes headers as real exporters also write them: the words
 // "Named object" and "Tri-mesh" in any case, and empty lines between the
-// two lines. `threads` (kAutomaticThreads: as many as the file's size and
-// the processors make worthwhile) scan a regular file in chunks; the entries
-// come out the same, appended in file order on the calling thread.
-inline constexpr int kAutomaticThreads = 0;
+// two lines. `threads` (0: as many as the file's size and the processors
+// make worthwhile) scan a regular file in chunks; the entries come out the
+// same, appended in file order on the calling thread.
 bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false, int threads = 1);
 
 // What a lenient scan would find in a file that the strict one rejects:

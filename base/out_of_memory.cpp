@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "base/signals.h"
+#include "base/write_all.h"
 
 namespace polyfold {
 
@@ -38,16 +39,7 @@ void exit_out_of_memory() noexcept {
     restore_terminal_for_exit();
     remove_file_for_termination();
     static constexpr char kReport[] = "Runtime error 203: out of memory\n";
-    const char* left = kReport;
-    std::size_t size = sizeof kReport - 1;
-    while (size > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, left, size);
-        if (n <= 0) {
-            break;
-        }
-        left += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    static_cast<void>(write_all(STDERR_FILENO, kReport, sizeof kReport - 1));
     _exit(kStatusOutOfMemory);
 }
 

@@ -67,14 +67,14 @@ void handle_unless_ignored(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-void install_signal_policy() {
+void install_signal_policy(CtrlC ctrl_c) {
     // Under a file-size limit a write then fails with EFBIG, which is reported
     // as a full disk, and a write to a mesh file that is a pipe nobody reads
     // fails with EPIPE: runtime errors, rather than kills in the middle of a
     // file. Standard output that nobody reads is left alone (the run goes on).
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    handle_unless_ignored(SIGINT, on_interrupt);
+    handle_unless_ignored(SIGINT, ctrl_c == CtrlC::raises_flag ? on_interrupt : on_terminate);
     // For the fault signals the signal comes again when the handler returns,
     // so a real fault still ends the process with its core dump.
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,

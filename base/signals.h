@@ -1,21 +1,27 @@
-// The process's signal policy, in one place. Ctrl-C only raises the flag of
-// base/interrupt; every catchable signal that would end the process first
-// runs the termination hooks (the console gives the terminal its modes back,
-// a half-written temporary file is removed) and then ends the process by the
-// same signal; Ctrl-Z runs the suspend hooks around the stop. A signal that
-// the process was started with ignored (nohup, a script's background job)
-// stays ignored.
+// The process's signal policy, in one place. Ctrl-C raises the flag of
+// base/interrupt in a program that asks questions, and otherwise ends the
+// process like the rest; every catchable signal that would end the process
+// first runs the termination hooks (the console gives the terminal its modes
+// back, a half-written temporary file is removed) and then ends the process
+// by the same signal; Ctrl-Z runs the suspend hooks around the stop. A
+// signal that the process was started with ignored (nohup, a script's
+// background job) stays ignored.
 #pragma once
 
 #include <signal.h>
 
 namespace polyfold {
 
+enum class CtrlC {
+    raises_flag,   // noticed at the next console operation or file read
+    ends_process,  // at once, as every other terminating signal
+};
+
 // Ignores SIGPIPE and SIGXFSZ, so that a write to a pipe nobody reads or past
 // a file-size limit fails with an error number instead of killing the
 // process, and installs the handlers for Ctrl-C, Ctrl-Z and every
 // terminating signal. Called once, before the console is opened.
-void install_signal_policy();
+void install_signal_policy(CtrlC ctrl_c = CtrlC::raises_flag);
 
 // What the terminal needs around a signal: `restore` puts its own modes back
 // at a terminating signal; `suspend` does the same before a stop (noting the

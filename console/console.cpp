@@ -3,11 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <vector>
 
 #include "base/interrupt.h"
+#include "base/write_all.h"
 #include "console/console_internal.h"
 #include "console/terminal_modes.h"
 
@@ -51,20 +51,6 @@ void put_char(Console& c, Renderer& r, unsigned char ch) {
     }
 }
 
-void write_out(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;  // the console is gone; nothing sensible is left to tell it
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 void open_console(Console& console, const ConsoleSetup& setup) {
@@ -103,10 +89,6 @@ void fit_to_terminal(ConsoleSetup& setup, const std::optional<TerminalSize>& siz
         setup.renderer = RendererKind::terminal;
         setup.rows = size->rows;
     }
-}
-
-void open_plain_console(Console& console, int out_fd) {
-    open_console(console, {.renderer = RendererKind::transcript, .out_fd = out_fd});
 }
 
 void open_standard_console(Console& console, bool reads_input) {
@@ -218,7 +200,8 @@ void flush(Console& c) {
         return;
     }
     note_flush(c.gauge);
-    write_out(c.out_fd, c.pending);
+    // A failed write means the console is gone: nothing sensible is left to tell it.
+    static_cast<void>(write_all(c.out_fd, c.pending.data(), c.pending.size()));
     c.pending.clear();
 }
 

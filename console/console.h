@@ -57,10 +57,6 @@ struct Console {
 // questions are answered beforehand is not stopped in the background.
 void open_standard_console(Console& console, bool reads_input = true);
 
-// Sets up a transcript console that writes to `out_fd` and reads nothing:
-// for text printed outside a run, such as the usage lines of --help.
-void open_plain_console(Console& console, int out_fd);
-
 // Restores the terminal's modes and flushes; safe to call more than once.
 void close_console(Console& console);
 

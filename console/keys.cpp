@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "base/cp437.h"
 #include "base/interrupt.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/terminal_modes.h"
 
 namespace polyfold {

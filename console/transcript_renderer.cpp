@@ -1,6 +1,6 @@
 #include "console/transcript_renderer.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace polyfold {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
-#include "driver/plain_output.h"
+#include "base/cp437.h"
+#include "base/write_all.h"
 
 namespace polyfold {
 
@@ -19,7 +19,7 @@ bool copies_errors(const Console& console) {
 
 // Standard error takes the copy as it can: a failed write loses only the copy.
 void write_standard_error(std::string_view bytes) {
-    static_cast<void>(write_all(STDERR_FILENO, bytes));
+    static_cast<void>(write_all(STDERR_FILENO, bytes.data(), bytes.size()));
 }
 
 // The copy of screen text: every byte as its glyph, as the transcript shows it.

@@ -9,13 +9,13 @@
 #include <new>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "base/interrupt.h"
 #include "base/memory_meter.h"
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/signals.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "driver/help.h"
 #include "driver/object_list.h"
 #include "driver/options.h"

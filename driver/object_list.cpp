@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "asc/text_file.h"
+#include "base/cp437.h"
 #include "base/memory_meter.h"
 #include "base/run_error.h"
-#include "console/cp437.h"
-#include "driver/plain_output.h"
+#include "base/write_all.h"
 #include "driver/run.h"
 
 namespace polyfold {
@@ -84,8 +84,8 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
         text += list_line(*e);
     }
-    if (!write_all(STDOUT_FILENO, text)) {
-        throw_os_error(errno, "writing standard output");
+    if (const int err = write_all(STDOUT_FILENO, text.data(), text.size()); err != 0) {
+        throw_os_error(err == kWriteStoredNothing ? EIO : err, "writing standard output");
     }
     return 0;
 }

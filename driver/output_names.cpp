@@ -5,13 +5,13 @@
 
 #include <set>
 
+#include "output/replace_file.h"
+
 namespace polyfold {
 
 namespace {
 
 constexpr std::string_view kExtension = ".qmx";
-// The writer's temporary file is "." + name + ".XXXXXX" in the same folder.
-constexpr std::size_t kTemporaryExtra = 8;
 constexpr long kUsualNameMax = 255;
 
 std::string_view folder_of(std::string_view path) {
@@ -39,7 +39,7 @@ std::size_t longest_name(std::string_view folder) {
         name_max = kUsualNameMax;
     }
     const auto limit = static_cast<std::size_t>(name_max);
-    return limit > kTemporaryExtra + kExtension.size() + 1 ? limit - kTemporaryExtra : 1;
+    return limit > kTemporaryNameExtra + kExtension.size() + 1 ? limit - kTemporaryNameExtra : 1;
 }
 
 }  // namespace

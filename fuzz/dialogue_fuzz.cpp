@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/run_error.h"
 #include "console/console.h"
 #include "console/console_testing.h"

@@ -12,6 +12,7 @@
 #include "base/interrupt.h"
 #include "base/run_error.h"
 #include "base/signals.h"
+#include "base/write_all.h"
 
 namespace polyfold {
 
@@ -31,29 +32,17 @@ constexpr std::size_t kMaxTempStem = 240;  // keeps ".<stem>.XXXXXX" within NAME
     throw_os_error(err, what);
 }
 
-void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::string& what) {
-    poll_interrupt();  // Ctrl-C is noticed once per buffer of a long write
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                poll_interrupt();  // a write to a pipe may wait for its reader
-                continue;
-            }
-            fail_write(errno, what);
-        }
-        if (n == 0) {
-            throw RuntimeError{kStatusShortWrite, "short write (" + what + ")", true};
-        }
-        // A partial write is followed by another for the rest; if the rest
-        // cannot be stored, that write reports why.
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 void sink_flush(FileSink& sink) {
-    write_all(sink.fd, sink.buffer.data(), sink.used, sink.what);
+    poll_interrupt();  // Ctrl-C is noticed once per buffer of a long write
+    // A write to a pipe may wait for its reader: a Ctrl-C meanwhile ends it.
+    // After a partial write, the write of the rest reports why it stops.
+    const int err = write_all(sink.fd, sink.buffer.data(), sink.used, poll_interrupt);
+    if (err == kWriteStoredNothing) {
+        throw RuntimeError{kStatusShortWrite, "short write (" + sink.what + ")", true};
+    }
+    if (err != 0) {
+        fail_write(err, sink.what);
+    }
     sink.used = 0;
 }
 
@@ -121,10 +110,9 @@ std::string temp_template(const std::string& target) {
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string stem = slash == std::string::npos ? target : target.substr(slash + 1);
     constexpr std::size_t kLongestPath = PATH_MAX - 1;  // PATH_MAX counts the closing NUL
-    const std::size_t added = 1 + 7;                    // "." before, ".XXXXXX" behind
     std::size_t room = kMaxTempStem;
-    if (dir.size() + added < kLongestPath) {
-        room = std::min(room, kLongestPath - dir.size() - added);
+    if (dir.size() + kTemporaryNameExtra < kLongestPath) {
+        room = std::min(room, kLongestPath - dir.size() - kTemporaryNameExtra);
     } else {
         room = 0;  // too long whatever the name: mkostemp reports it
     }

@@ -11,6 +11,10 @@
 
 namespace polyfold {
 
+// The characters that the temporary file's name adds to the target's name:
+// "." before it and ".XXXXXX" behind it, in the target's folder.
+inline constexpr std::size_t kTemporaryNameExtra = 8;
+
 // Bytes for the file being written, buffered and handed to write(2) in large
 // pieces; a failed write throws the RuntimeError (101 for a full file system
 // or size limit). Only replace_file makes one.

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <regex>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace polyfold::qmxtool {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <optional>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "qmxtool/mesh_figures.h"
 
 namespace polyfold::qmxtool {

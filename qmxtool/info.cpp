@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "qmx/reader.h"
 #include "qmxtool/mesh_figures.h"
 

@@ -1,40 +1,20 @@
 // qmxtool: checks, exports and previews the .qmx meshes that polyfold
 // writes. main sets up the signals, runs the command and turns the one
 // exception of the project into a one-line report and its exit status.
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/run_error.h"
 #include "base/signals.h"
-#include "console/cp437.h"
 #include "qmxtool/command_line.h"
 #include "qmxtool/export_mesh.h"
 #include "qmxtool/info.h"
 #include "qmxtool/render.h"
 
 namespace {
-
-// Nothing asks the user anything, so Ctrl-C ends the run at once like every
-// other terminating signal: a half-written output file is removed first.
-void on_interrupt(int sig) {
-    polyfold::remove_file_for_termination();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void end_at_interrupt() {
-    struct sigaction old {};
-    if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
-        return;  // started with Ctrl-C ignored: that choice stands
-    }
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = on_interrupt;
-    sigaction(SIGINT, &action, nullptr);
-}
 
 int run(const polyfold::qmxtool::Command& c) {
     using namespace polyfold::qmxtool;
@@ -57,8 +37,9 @@ int main(int argc, char** argv) {
     if (!line.run) {
         return line.status;
     }
-    polyfold::install_signal_policy();
-    end_at_interrupt();
+    // Nothing asks the user anything, so Ctrl-C ends the run at once like
+    // every other terminating signal: a half-written output file is removed first.
+    polyfold::install_signal_policy(polyfold::CtrlC::ends_process);
     try {
         try {
             return run(line.command);

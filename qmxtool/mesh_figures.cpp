@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace polyfold::qmxtool {
 

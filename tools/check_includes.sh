@@ -6,7 +6,7 @@
 #   base/     nothing of ours          qmx/      nothing of ours
 #   mesh/     base                     console/  base
 #   asc/      base, mesh               output/   base, mesh, qmx
-#   driver/   everything               qmxtool/  everything but driver
+#   driver/   everything               qmxtool/  everything but driver, console
 #   tests/, fuzz/, bench/: anything
 # A folder may always include its own headers.
 set -euo pipefail
@@ -20,7 +20,7 @@ declare -A allowed=(
   [asc]="base mesh"
   [output]="base mesh qmx"
   [driver]="base qmx mesh console asc output"
-  [qmxtool]="base qmx mesh console asc output"
+  [qmxtool]="base qmx mesh asc output"
 )
 
 status=0

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace polyfold::support {
 

@@ -1,6 +1,6 @@
 // Code page 437 on a UTF-8 terminal: names from the command line and text
 // for report lines.
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 
