@@ -49,6 +49,18 @@ std::string name_hex(const qmx::Header& h, const char* separator) {
     return out;
 }
 
+// The name in quotes, then its bytes: "Box01" (42 6F 78 30 31). Appended
+// piece by piece: GCC 12 at -O3 takes "\"" + std::string for an overlapping
+// copy (-Wrestrict), a false report.
+std::string name_text(const qmx::Header& h) {
+    std::string out = "\"";
+    out += stored_name_utf8(h, false);
+    out += "\" (";
+    out += name_hex(h, " ");
+    out += ')';
+    return out;
+}
+
 std::string triple_text(double x, double y, double z) {
     return decimal(x) + ", " + decimal(y) + ", " + decimal(z);
 }
@@ -103,7 +115,7 @@ void print_text(const std::string& path, const qmx::ReadResult& r) {
     if (m.has_header) {
         const qmx::Header& h = m.header;
         print_line("name length", std::to_string(h.name_length));
-        print_line("name", "\"" + stored_name_utf8(h, false) + "\" (" + name_hex(h, " ") + ")");
+        print_line("name", name_text(h));
         print_line("constant", std::to_string(h.mark));
         print_line("vertices", std::to_string(h.vertex_count) + " declared");
         print_line("faces", std::to_string(h.face_count) + " declared");
