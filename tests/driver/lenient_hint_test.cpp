@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/run.h"
+#include "driver/error_lines.h"
 
 namespace polyfold {
 namespace {

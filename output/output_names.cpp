@@ -1,4 +1,4 @@
-#include "driver/output_names.h"
+#include "output/output_names.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +14,14 @@ constexpr std::string_view kExtension = ".qmx";
 constexpr std::size_t kTemporaryExtra = 8;
 constexpr long kUsualNameMax = 255;
 
-std::string_view folder_of(std::string_view path) {
+// The path up to and with its last "/"; empty when it has none.
+std::string_view folder_prefix(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 std::string_view last_part(std::string_view path) {
-    return path.substr(folder_of(path).size());
+    return path.substr(folder_prefix(path).size());
 }
 
 std::string inside(std::string_view folder, std::string_view name) {
@@ -43,6 +44,13 @@ std::size_t longest_name(std::string_view folder) {
 }
 
 }  // namespace
+
+std::string output_base_name(std::string_view file_name) {
+    if (file_name.size() <= 3) {
+        return std::string(file_name);
+    }
+    return std::string(file_name.substr(0, file_name.size() - 4));
+}
 
 bool is_folder(const std::string& path) {
     struct stat st {};
@@ -69,7 +77,7 @@ std::string file_name_part(std::string_view object_name) {
 std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
                                           const std::string& default_base,
                                           const std::optional<std::string>& folder) {
-    const std::string_view base_folder = folder.has_value() ? *folder : folder_of(default_base);
+    const std::string_view base_folder = folder.has_value() ? *folder : folder_prefix(default_base);
     const std::size_t room = longest_name(base_folder) - kExtension.size();
     std::vector<std::string> bases;
     std::set<std::string> taken;
