@@ -11,8 +11,9 @@
 
 namespace polyfold {
 
-// One line: the name in C escapes (base/escaped_name.h), the whole declared vertex and face counts
-// and the number of the Tri-mesh line, separated by tabs.
+// One line: the name in C escapes (base/escaped_name.h), the whole declared
+// vertex and face counts and the number of the Tri-mesh line, separated by
+// tabs.
 std::string list_line(const ObjectEntry& entry);
 
 // Writes the list on standard output, or the error on standard error (and

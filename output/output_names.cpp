@@ -29,7 +29,8 @@ std::string inside(std::string_view folder, std::string_view name) {
     if (!path.empty() && !path.ends_with('/')) {
         path += '/';
     }
-    return path + std::string(name);
+    path.append(name);
+    return path;
 }
 
 // The longest file name (with ".qmx") that the folder takes for a mesh file.
@@ -41,6 +42,18 @@ std::size_t longest_name(std::string_view folder) {
     }
     const auto limit = static_cast<std::size_t>(name_max);
     return limit > kTemporaryExtra + kExtension.size() + 1 ? limit - kTemporaryExtra : 1;
+}
+
+// `stem` with "-k" behind it, the stem cut so that the whole keeps within
+// `room` characters. Appended piece by piece: GCC 12 at -O3 takes the
+// copies of "-" + a string for overlapping ones and warns.
+std::string numbered(const std::string& stem, std::size_t room, int k) {
+    const std::string number = std::to_string(k);
+    const std::size_t suffix = number.size() + 1;
+    std::string name(stem, 0, room > suffix ? room - suffix : 0);
+    name += '-';
+    name += number;
+    return name;
 }
 
 }  // namespace
@@ -82,12 +95,12 @@ std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
     std::vector<std::string> bases;
     std::set<std::string> taken;
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-        const std::string stem =
-            std::string(last_part(default_base)) + "-" + file_name_part(e->Name);
+        std::string stem(last_part(default_base));
+        stem += '-';
+        stem += file_name_part(e->Name);
         std::string name = stem.substr(0, room);
         for (int k = 2; taken.contains(name); ++k) {
-            const std::string suffix = "-" + std::to_string(k);
-            name = stem.substr(0, room > suffix.size() ? room - suffix.size() : 0) + suffix;
+            name = numbered(stem, room, k);
         }
         taken.insert(name);
         bases.push_back(inside(base_folder, name));
