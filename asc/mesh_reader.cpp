@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "asc/line_fields.h"
 #include "asc/scene_identity.h"
@@ -191,15 +192,6 @@ bool read_list(TextFile& file, const List& list, PairLine& line, Take take) {
 }
 
 }  // namespace
-
-MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
-                         const ConversionSettings& settings) {
-    ObjectEntry* entry = find_entry(dir, chosen_name);
-    if (entry == nullptr) {
-        return MeshReadResult::complete;  // the dialogue has made sure the name exists
-    }
-    return read_entry_mesh(dir, *entry, settings);
-}
 
 MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
                                const ConversionSettings& settings) {

@@ -1,8 +1,6 @@
 // The chosen object's vertex and face lines become records of its entry.
 #pragma once
 
-#include <string_view>
-
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
 
@@ -16,16 +14,12 @@ enum class MeshReadResult {
     coordinate_too_large,  // with a multiplier, a coordinate's product is beyond 32 bits
 };
 
-// Reads the vertices and faces of the first entry named `chosen_name` into
-// that entry, starting at its own Tri-mesh line (found again by the byte
-// offset the scan noted) and steered by its own VertexCount and FaceCount.
-// The file must still be the scanned one when it has been opened and when
-// the last line has been read; otherwise the result is scene_changed.
-MeshReadResult read_mesh(std::string_view chosen_name, ObjectDirectory& dir,
-                         const ConversionSettings& settings);
-
-// The same for one given entry of the directory, which may share its name
-// with an earlier one.
+// Reads the vertices and faces of `entry` into it, starting at its own
+// Tri-mesh line (found again by the byte offset the scan noted) and steered
+// by its own VertexCount and FaceCount; the entry may share its name with an
+// earlier one. The file must still be the scanned one when it has been
+// opened and when the last line has been read; otherwise the result is
+// scene_changed.
 MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& entry,
                                const ConversionSettings& settings);
 

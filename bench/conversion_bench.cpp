@@ -112,7 +112,7 @@ void BM_ReadLastObject(benchmark::State& state) {
     settings.input_path = scene.path;
     const std::string name = dir.last->Name;
     for (auto _ : state) {
-        read_mesh(name, dir, settings);
+        read_entry_mesh(dir, *find_entry(dir, name), settings);
         state.PauseTiming();
         // Give the records back so that every iteration reads the same object afresh.
         release_records(dir, *dir.last);

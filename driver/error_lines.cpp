@@ -64,4 +64,21 @@ void error_line(Console& console, std::string_view text) {
     error_line_end(console);
 }
 
+std::string lenient_hint(const LenientFinding& finding) {
+    if (finding.objects == 0) {
+        return {};
+    }
+    const bool one = finding.objects == 1;
+    std::string hint =
+        "It holds " + std::to_string(finding.objects) + (one ? " named object" : " named objects");
+    if (finding.apart && !finding.spelled_otherwise.empty()) {
+        hint += " spelled or spaced otherwise";
+    } else if (finding.apart) {
+        hint += one ? " apart from its Tri-mesh line" : " apart from their Tri-mesh lines";
+    } else {
+        hint += " spelled \"" + finding.spelled_otherwise + "\"";
+    }
+    return hint + "; try --lenient.";
+}
+
 }  // namespace polyfold

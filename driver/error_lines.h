@@ -6,8 +6,10 @@
 // as the transcript, one line per message, not cut at 80 columns.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "asc/directory_scan.h"
 #include "console/console.h"
 
 namespace polyfold {
@@ -17,5 +19,9 @@ void error_highlighted(Console& console, std::string_view text);
 void error_char(Console& console, unsigned char ch);
 void error_line_end(Console& console);
 void error_line(Console& console, std::string_view text);  // the text, then the line end
+
+// The line behind "File ... may not be correct .asc file" when a lenient
+// scan would read the file; empty when it would not either.
+std::string lenient_hint(const LenientFinding& finding);
 
 }  // namespace polyfold

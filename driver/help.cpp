@@ -1,8 +1,24 @@
 #include "driver/help.h"
 
+#include "driver/error_lines.h"
+
 namespace polyfold {
 
 namespace {
+
+constexpr unsigned char kSquare = 254;  // a small filled square
+
+struct NumberLine {
+    std::string_view name;
+    std::string_view description;
+};
+
+constexpr NumberLine kNumbers[] = {
+    {"normal_size", ": tell how big your normals are, default 256."},
+    {"eye_distance", ": tell you how far object is from viewer's eye, default 256"},
+    {"z_offset", ": connected with eye_distance, tell you how big object is, default 512"},
+    {"scale", ": tell how much to scale object,default 1 - no scale"},
+};
 
 // The first line break only lets the text start at the left margin.
 constexpr std::string_view kHelp = R"help(
@@ -88,6 +104,29 @@ is one line on standard error.
 )help";
 
 }  // namespace
+
+void write_banner(Console& console) {
+    write_line(console, "polyfold - converter of 3D Studio ASCII object files into .qmx meshes");
+    write_text(console, "Version " POLYFOLD_VERSION ", written by ");
+    write_highlighted(console, "the polyfold developers");
+    write_line(console, ", 2026");
+    write_line(console,
+               "Lists the Tri-mesh objects of an .asc scene and converts the one you name:");
+    write_line(console, "positions centred on their mean, face and vertex normals on request,");
+    write_line(console, "written as a little-endian binary mesh next to the scene file.");
+}
+
+void write_usage_block(Console& console) {
+    line_end(console);
+    error_highlighted(console, "ERROR");
+    error_line(console, ": Parameter missing!");
+    error_line(console, "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>");
+    for (const NumberLine& number : kNumbers) {
+        error_char(console, kSquare);
+        error_highlighted(console, number.name);
+        error_line(console, number.description);
+    }
+}
 
 std::string_view help_text() {
     return kHelp.substr(1);

@@ -8,10 +8,12 @@
 
 #include "asc/text_file.h"
 #include "base/cp437.h"
+#include "base/escaped_name.h"
 #include "base/memory_meter.h"
 #include "base/run_error.h"
 #include "base/write_all.h"
-#include "driver/run.h"
+#include "driver/error_lines.h"
+#include "driver/settings.h"
 
 namespace polyfold {
 
@@ -24,33 +26,14 @@ void write_error(const std::string& line) {
 
 }  // namespace
 
-std::string escaped_name(std::string_view name) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char ch : name) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t') {
-            out += "\\t";
-        } else if (byte == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte >= 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 std::string list_line(const ObjectEntry& entry) {
     return escaped_name(entry.Name) + '\t' + std::to_string(entry.declared_vertices) + '\t' +
            std::to_string(entry.declared_faces) + '\t' + std::to_string(entry.ObjectLine) + '\n';
 }
 
 int run_list(const Options& options, std::int64_t available_bytes) {
-    const std::string& path = options.positional.front();
+    const ConversionSettings settings = build_settings(options);
+    const std::string& path = settings.input_path;
 
     MemoryMeter meter;
     meter.available_at_start = available_bytes;
@@ -66,10 +49,10 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         write_error("ERROR: File " + path + " not found!");
         return 1;
     }
-    if (!scan_directory(file, dir, options.lenient, options.threads)) {
+    if (!scan_directory(file, dir, settings.lenient, settings.threads)) {
         write_error("File " + path + " may not be correct .asc file or some data are missing");
         const std::string hint =
-            options.lenient ? std::string() : lenient_hint(find_lenient_objects(path));
+            settings.lenient ? std::string() : lenient_hint(find_lenient_objects(path));
         if (!hint.empty()) {
             write_error(hint);
         }

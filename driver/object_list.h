@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "asc/directory_scan.h"
 #include "driver/options.h"
@@ -12,14 +11,9 @@
 
 namespace polyfold {
 
-// An object name as one field of a line: its bytes, with a tab written as
-// \t, a backslash as \\, and every other control byte and every byte from
-// 0x80 as \xHH, so that the line stays one record and the shell's
-// printf %b gives the name back.
-std::string escaped_name(std::string_view name);
-
-// One line: the escaped name, the whole declared vertex and face counts and
-// the number of the Tri-mesh line, separated by tabs.
+// One line: the name in C escapes (base/escaped_name.h), the whole declared
+// vertex and face counts and the number of the Tri-mesh line, separated by
+// tabs.
 std::string list_line(const ObjectEntry& entry);
 
 // Writes the list on standard output, or the error on standard error (and

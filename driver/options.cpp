@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "driver/output_names.h"
+#include "base/argument_numbers.h"
+#include "output/output_names.h"
 
 namespace polyfold {
 
@@ -20,8 +21,8 @@ constexpr OptionRow kThreads{"threads", 0, true};
 constexpr OptionRow kHelp{"help", 'h', false};
 constexpr OptionRow kVersion{"version", 'V', false};
 
-constexpr OptionRow kSpecs[] = {kObject,  kNormals,  kNoNormals, kOutput, kAll,    kList,
-                                kLenient, kMultiply, kThreads,   kHelp,   kVersion};
+constexpr OptionRow kOptionRows[] = {kObject,  kNormals,  kNoNormals, kOutput, kAll,    kList,
+                                     kLenient, kMultiply, kThreads,   kHelp,   kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -43,22 +44,6 @@ const OptionRow* find_short(std::span<const OptionRow> rows, char name) {
         }
     }
     return nullptr;
-}
-
-// A positive whole number of decimal digits up to 2^31 - 1, or 0 for
-// anything else.
-std::int32_t positive_number(std::string_view text) {
-    std::int64_t value = 0;
-    for (const char ch : text) {
-        if (ch < '0' || ch > '9') {
-            return 0;
-        }
-        value = value * 10 + (ch - '0');
-        if (value > INT32_MAX) {
-            return 0;
-        }
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 // The option at args[i] (which looks like one), with its value; moves i past
@@ -114,7 +99,7 @@ std::string take_option(int count, const char* const* args, int& i, std::span<co
 }  // namespace
 
 std::span<const OptionRow> polyfold_option_rows() {
-    return kSpecs;
+    return kOptionRows;
 }
 
 bool looks_like_option(std::string_view arg) {
@@ -157,7 +142,7 @@ SplitArguments split_arguments(int count, const char* const* args,
 
 CommandLine parse_command_line(int count, const char* const* args) {
     CommandLine command;
-    SplitArguments split = split_arguments(count, args, kSpecs);
+    SplitArguments split = split_arguments(count, args, kOptionRows);
     if (!split.error.empty()) {
         command.error = std::move(split.error);
         return command;

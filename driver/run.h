@@ -4,9 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-#include "asc/directory_scan.h"
 
 #include "console/console.h"
 #include "driver/options.h"
@@ -16,9 +13,5 @@ namespace polyfold {
 // The run that the command line's options and positional arguments ask for;
 // `available_bytes` is the memory available for records at start-up.
 int run_conversion(Console& console, const Options& options, std::int64_t available_bytes);
-
-// The line behind "File ... may not be correct .asc file" when a lenient
-// scan would read the file; empty when it would not either.
-std::string lenient_hint(const LenientFinding& finding);
 
 }  // namespace polyfold

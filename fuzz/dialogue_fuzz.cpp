@@ -36,9 +36,10 @@
 #include "base/run_error.h"
 #include "console/console.h"
 #include "console/console_testing.h"
-#include "driver/command_line.h"
+#include "base/cp437.h"
 #include "driver/options.h"
 #include "driver/run.h"
+#include "driver/settings.h"
 #include "tests/support/model_terminal.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
@@ -109,12 +110,12 @@ std::int32_t expected_number(std::string_view text) {
     return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<std::int32_t>(value);
 }
 
-void check_settings(int count, const char* const* args) {
+void check_settings(const Options& options, int count, const char* const* args) {
     const auto number = [&](int i) { return i < count ? expected_number(args[i]) : 0; };
     const auto or_default = [](std::int32_t value, std::int32_t fallback) {
         return value != 0 ? value : fallback;
     };
-    const ConversionSettings got = build_settings(count, args);
+    const ConversionSettings got = build_settings(options);
     if (got.normal_size != or_default(static_cast<std::int16_t>(number(1)), 256) ||
         got.eye_distance != or_default(number(2), 256) ||
         got.z_offset != or_default(number(3), 512) ||
@@ -289,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_transcript(sent);
     }
     if (count >= 1 && count <= 5) {
-        check_settings(count, args.data());
-        check_mesh_file(status, build_settings(count, args.data()));
+        check_settings(parsed.options, count, args.data());
+        check_mesh_file(status, build_settings(parsed.options));
     } else if (status != 1) {
         fail("a wrong argument count that did not end with status 1");
     }

@@ -42,8 +42,8 @@ struct ReadScene {
         settings.input_path = path;
         settings.scale = scale;
         const int before = open_descriptors();
-        result = read_mesh(name, dir, settings);
-        EXPECT_EQ(open_descriptors(), before) << "read_mesh closes the file";
+        result = support::read_named_mesh(name, dir, settings);
+        EXPECT_EQ(open_descriptors(), before) << "the mesh reader closes the file";
     }
     ~ReadScene() { release_all(dir); }
 };
@@ -369,7 +369,7 @@ TEST(MeshReader, AFileThatIsGoneIsARuntimeError) {
     ConversionSettings settings;
     settings.input_path = dir.path() + "/gone.asc";
     try {
-        read_mesh("Box01", directory, settings);
+        support::read_named_mesh("Box01", directory, settings);
         FAIL() << "reading a missing file must fail";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.status, ENOENT);

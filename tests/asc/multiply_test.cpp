@@ -7,6 +7,7 @@
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
+#include "tests/support/pipeline.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
@@ -33,7 +34,7 @@ Read read_vertex_line(const std::string& vertex_line, std::int32_t multiply, std
     settings.multiply = multiply;
     settings.scale = scale;
     Read read;
-    read.result = read_mesh("T", directory, settings);
+    read.result = support::read_named_mesh("T", directory, settings);
     for (const VertexRecord* v = directory.first->first_vertex; v != nullptr; v = v->next) {
         read.vertices.push_back({v->x, v->y, v->z});
     }

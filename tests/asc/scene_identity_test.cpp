@@ -11,6 +11,7 @@
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
+#include "tests/support/pipeline.h"
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
@@ -113,7 +114,7 @@ TEST(SceneIdentity, AChangeAfterTheScanIsCaughtByEveryLaterPass) {
             scan(path, dir);
             read_declared_counts(path, dir);
             change.make(path);
-            const MeshReadResult read = read_mesh("Box", dir, settings_for(path));
+            const MeshReadResult read = support::read_named_mesh("Box", dir, settings_for(path));
             if (is_untouched(change)) {
                 EXPECT_EQ(read, MeshReadResult::complete);
                 EXPECT_EQ(vertex_total(*dir.first), 3);
@@ -158,7 +159,7 @@ TEST(SceneIdentity, AChangeDuringAPassIsCaughtAfterItsLastRead) {
                     change.make(path);
                 }
             };
-            const MeshReadResult read = read_mesh("Box", dir, settings_for(path));
+            const MeshReadResult read = support::read_named_mesh("Box", dir, settings_for(path));
             EXPECT_EQ(read, change.alters_open_file ? MeshReadResult::scene_changed
                                                     : MeshReadResult::complete);
             release_all(dir);

@@ -108,7 +108,7 @@ TEST(DamagedScene, RandomDamageNeverBreaksAPhase) {
                     break;
             }
             if (scene.empty()) {
-                scene = "x";
+                scene.push_back('x');
             }
         }
         const std::int16_t scale = round % 7 == 0 ? -1 : 1;

@@ -10,14 +10,14 @@ namespace {
 
 // A table of its own, so that the split is tried on options with and
 // without values whatever polyfold's options are.
-constexpr OptionRow kTestSpecs[] = {
+constexpr OptionRow kTestRows[] = {
     {"flag", 'f', false},
     {"value", 'v', true},
     {"long-only", 0, true},
 };
 
 SplitArguments split(const std::vector<const char*>& args) {
-    return split_arguments(static_cast<int>(args.size()), args.data(), kTestSpecs);
+    return split_arguments(static_cast<int>(args.size()), args.data(), kTestRows);
 }
 
 // The options as "name=value" words, for comparing.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "driver/command_line.h"
+#include "output/output_names.h"
 #include "tests/support/mesh_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -20,11 +20,20 @@ SceneScan scan_scene(const std::string& path, ObjectDirectory& dir, bool lenient
     return SceneScan::scanned;
 }
 
+MeshReadResult read_named_mesh(std::string_view name, ObjectDirectory& dir,
+                               const ConversionSettings& settings) {
+    ObjectEntry* const entry = find_entry(dir, name);
+    if (entry == nullptr) {
+        return MeshReadResult::complete;
+    }
+    return read_entry_mesh(dir, *entry, settings);
+}
+
 ObjectConversion convert_object(std::string_view name, ObjectDirectory& dir,
                                 const ConversionSettings& settings,
                                 std::optional<std::int16_t> normal_size) {
     ObjectEntry* const entry = find_entry(dir, name);
-    if (entry == nullptr || read_mesh(name, dir, settings) != MeshReadResult::complete) {
+    if (entry == nullptr || read_named_mesh(name, dir, settings) != MeshReadResult::complete) {
         return ObjectConversion::not_read;
     }
     if (center_mesh(*entry) != CenterResult::centred) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asc/mesh_reader.h"
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
 
@@ -25,15 +26,21 @@ enum class SceneScan {
 // then read_declared_counts.
 SceneScan scan_scene(const std::string& path, ObjectDirectory& dir, bool lenient = false);
 
+// read_entry_mesh for the first entry named `name`, the one that the
+// dialogue chooses by that name; when there is none, nothing is read and
+// the result is complete.
+MeshReadResult read_named_mesh(std::string_view name, ObjectDirectory& dir,
+                               const ConversionSettings& settings);
+
 // How far the conversion of one object got.
 enum class ObjectConversion {
-    not_read,     // no entry has the name, or read_mesh did not complete
+    not_read,     // no entry has the name, or its mesh was not read to the end
     not_centred,  // no vertices, or centred coordinates beyond 32 bits
     bad_face,     // a face names no vertex
     converted,    // read and centred, with normals when they were asked for
 };
 
-// The object phases for the entry that the name `name` chooses: read_mesh,
+// The object phases for the entry that the name `name` chooses: read_named_mesh,
 // center_mesh, find_bad_face, then compute_normals when `normal_size` is
 // given.
 ObjectConversion convert_object(std::string_view name, ObjectDirectory& dir,

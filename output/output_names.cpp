@@ -1,4 +1,4 @@
-#include "driver/output_names.h"
+#include "output/output_names.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +14,14 @@ namespace {
 constexpr std::string_view kExtension = ".qmx";
 constexpr long kUsualNameMax = 255;
 
-std::string_view folder_of(std::string_view path) {
+// The path up to and with its last "/"; empty when it has none.
+std::string_view folder_prefix(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 std::string_view last_part(std::string_view path) {
-    return path.substr(folder_of(path).size());
+    return path.substr(folder_prefix(path).size());
 }
 
 std::string inside(std::string_view folder, std::string_view name) {
@@ -28,7 +29,8 @@ std::string inside(std::string_view folder, std::string_view name) {
     if (!path.empty() && !path.ends_with('/')) {
         path += '/';
     }
-    return path + std::string(name);
+    path.append(name);
+    return path;
 }
 
 // The longest file name (with ".qmx") that the folder takes for a mesh file.
@@ -42,7 +44,26 @@ std::size_t longest_name(std::string_view folder) {
     return limit > kTemporaryNameExtra + kExtension.size() + 1 ? limit - kTemporaryNameExtra : 1;
 }
 
+// `stem` with "-k" behind it, the stem cut so that the whole keeps within
+// `room` characters. Appended piece by piece: GCC 12 at -O3 takes the
+// copies of "-" + a string for overlapping ones and warns.
+std::string numbered(const std::string& stem, std::size_t room, int k) {
+    const std::string number = std::to_string(k);
+    const std::size_t suffix = number.size() + 1;
+    std::string name(stem, 0, room > suffix ? room - suffix : 0);
+    name += '-';
+    name += number;
+    return name;
+}
+
 }  // namespace
+
+std::string output_base_name(std::string_view file_name) {
+    if (file_name.size() <= 3) {
+        return std::string(file_name);
+    }
+    return std::string(file_name.substr(0, file_name.size() - 4));
+}
 
 bool is_folder(const std::string& path) {
     struct stat st {};
@@ -69,17 +90,17 @@ std::string file_name_part(std::string_view object_name) {
 std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
                                           const std::string& default_base,
                                           const std::optional<std::string>& folder) {
-    const std::string_view base_folder = folder.has_value() ? *folder : folder_of(default_base);
+    const std::string_view base_folder = folder.has_value() ? *folder : folder_prefix(default_base);
     const std::size_t room = longest_name(base_folder) - kExtension.size();
     std::vector<std::string> bases;
     std::set<std::string> taken;
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-        const std::string stem =
-            std::string(last_part(default_base)) + "-" + file_name_part(e->Name);
+        std::string stem(last_part(default_base));
+        stem += '-';
+        stem += file_name_part(e->Name);
         std::string name = stem.substr(0, room);
         for (int k = 2; taken.contains(name); ++k) {
-            const std::string suffix = "-" + std::to_string(k);
-            name = stem.substr(0, room > suffix.size() ? room - suffix.size() : 0) + suffix;
+            name = numbered(stem, room, k);
         }
         taken.insert(name);
         bases.push_back(inside(base_folder, name));

@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "base/argument_numbers.h"
 
 namespace polyfold {
 
@@ -80,38 +80,18 @@ std::int32_t convert_argument(std::string_view text) {
     return digits.empty() ? 0 : decimal_value(digits, negative);
 }
 
-ConversionSettings build_settings(int count, const char* const* args) {
-    ConversionSettings settings;
-    settings.input_path = count > 0 ? args[0] : "";
-    settings.output_path = output_base_name(settings.input_path) + ".qmx";
-    const auto number = [&](int i) { return i < count ? convert_argument(args[i]) : 0; };
-
-    // The 16-bit settings keep the low 16 bits of their argument.
-    const auto normal_size = static_cast<std::int16_t>(number(1));
-    const std::int32_t eye_distance = number(2);
-    const std::int32_t z_offset = number(3);
-    const auto scale = static_cast<std::int16_t>(number(4));
-
-    if (normal_size != 0) {
-        settings.normal_size = normal_size;
+std::int32_t positive_number(std::string_view text) {
+    std::int64_t value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            return 0;
+        }
+        value = value * 10 + (ch - '0');
+        if (value > INT32_MAX) {
+            return 0;
+        }
     }
-    if (eye_distance != 0) {
-        settings.eye_distance = eye_distance;
-    }
-    if (z_offset != 0) {
-        settings.z_offset = z_offset;
-    }
-    if (scale != 0) {
-        settings.scale = scale;
-    }
-    return settings;
-}
-
-std::string output_base_name(std::string_view file_name) {
-    if (file_name.size() <= 3) {
-        return std::string(file_name);
-    }
-    return std::string(file_name.substr(0, file_name.size() - 4));
+    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace polyfold

@@ -1,5 +1,6 @@
-// Where the mesh files go when the command line says: -o names the file or
-// a folder for it, and --all gives every object a file of its own.
+// Where the mesh files go: beside the scene under its name, or where the
+// command line says: -o names the file or a folder for it, and --all gives
+// every object a file of its own.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,10 @@
 #include "mesh/mesh_store.h"
 
 namespace polyfold {
+
+// The input file name without its last four characters, whatever they are;
+// a name of three characters or fewer stays as it is.
+std::string output_base_name(std::string_view file_name);
 
 // The mesh file that -o VALUE names: VALUE itself, or, when VALUE is a
 // folder (or ends with "/"), the default file's name inside it.

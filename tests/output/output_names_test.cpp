@@ -1,15 +1,31 @@
-#include "driver/output_names.h"
+#include "output/output_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
 
 namespace polyfold {
 namespace {
+
+TEST(OutputNames, BaseNameDropsTheLastFourCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"box.asc", "box"},
+        {"BOX.ASC", "BOX"},
+        {"A.AS", ""},
+        {"ABC", "ABC"},
+        {"AB", "AB"},
+        {"MODEL.AS", "MODE"},
+        {"dir/box.asc", "dir/box"},
+    };
+    for (const auto& [name, base] : cases) {
+        EXPECT_EQ(output_base_name(name), base) << name;
+    }
+}
 
 TEST(OutputNames, OutputOptionNamesTheFileOrItsFolder) {
     support::TempDir dir;

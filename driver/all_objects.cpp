@@ -1,0 +1,70 @@
+#include "driver/all_objects.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "driver/error_lines.h"
+#include "output/output_names.h"
+
+namespace polyfold {
+
+namespace {
+
+// One object, from its heading to its release. A user-level failure leaves
+// the object's records released and the cursor behind its error line.
+bool convert_entry(Run& run, const ConversionSettings& settings, ObjectEntry& entry, int number,
+                   int total) {
+    Console& console = run.console;
+    run.choice = Choice{.outcome = Choice::chosen, .name = entry.Name, .entry = &entry};
+    line_end(console);
+    write_text(console, "Object " + std::to_string(number) + " of " + std::to_string(total) + ": ");
+    write_highlighted(console, entry.Name);
+    // The heading's line ends with the empty line that the reading starts with.
+    if (convert_chosen_object(run, settings)) {
+        release_records(run, &entry);
+        return true;
+    }
+    release_records(run.directory, entry);
+    return_to_flow(console);  // the release has moved the cursor to the gauge
+    return false;
+}
+
+}  // namespace
+
+bool convert_all(Run& run, const Options& options) {
+    Console& console = run.console;
+    show_object_table(console, run.directory);
+    const int answer = ask_normals(console, options.normals);
+    if (answer == 0) {
+        return false;
+    }
+    const std::vector<std::string> bases =
+        all_output_bases(run.directory, output_base_name(run.settings.input_path), options.output);
+    const int total = static_cast<int>(bases.size());
+    int converted = 0;
+    int number = 0;
+    for (ObjectEntry* e = run.directory.first; e != nullptr; e = e->next) {
+        e->CreateNormals = answer == 'Y';
+        ConversionSettings settings = run.settings;
+        settings.output_path = bases[static_cast<std::size_t>(number)] + ".qmx";
+        if (convert_entry(run, settings, *e, ++number, total)) {
+            ++converted;
+        }
+    }
+    line_end(console);
+    std::string summary = std::to_string(converted) + " of " + std::to_string(total) +
+                          (total == 1 ? " object converted" : " objects converted");
+    if (converted < total) {
+        summary += "; " + std::to_string(total - converted) + " failed";
+    }
+    const bool all_converted = total > 0 && converted == total;
+    if (all_converted) {
+        write_line(console, summary);
+    } else {
+        error_line(console, summary);
+    }
+    return all_converted;
+}
+
+}  // namespace polyfold
