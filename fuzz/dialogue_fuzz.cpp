@@ -36,7 +36,6 @@
 #include "base/run_error.h"
 #include "console/console.h"
 #include "console/console_testing.h"
-#include "base/cp437.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/settings.h"
