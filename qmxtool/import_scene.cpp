@@ -1,0 +1,131 @@
+#include "qmxtool/import_scene.h"
+
+#include <cstring>
+
+namespace polyfold::qmxtool {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x51494d50;  // "QIMP"
+
+void put_u32(std::string& out, std::uint32_t v) {
+    char bytes[4];
+    std::memcpy(bytes, &v, 4);
+    out.append(bytes, 4);
+}
+
+void put_text(std::string& out, const std::string& text) {
+    put_u32(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+// Reads the bytes front to back; every read says whether there was enough.
+struct Cursor {
+    std::string_view rest;
+
+    bool u32(std::uint32_t& v) {
+        if (rest.size() < 4) {
+            return false;
+        }
+        std::memcpy(&v, rest.data(), 4);
+        rest.remove_prefix(4);
+        return true;
+    }
+    bool text(std::string& out) {
+        std::uint32_t size = 0;
+        if (!u32(size) || rest.size() < size) {
+            return false;
+        }
+        out.assign(rest.substr(0, size));
+        rest.remove_prefix(size);
+        return true;
+    }
+    // A count of records of `record_size` bytes that the rest can hold.
+    bool count(std::uint32_t& n, std::size_t record_size) {
+        return u32(n) && n <= rest.size() / record_size;
+    }
+};
+
+bool decode_part(Cursor& in, ImportPart& part) {
+    std::uint32_t vertices = 0;
+    if (!in.text(part.mesh_name) || !in.count(vertices, 12)) {
+        return false;
+    }
+    part.positions.resize(vertices);
+    std::memcpy(part.positions.data(), in.rest.data(), std::size_t{vertices} * 12);
+    in.rest.remove_prefix(std::size_t{vertices} * 12);
+    std::uint32_t triangles = 0;
+    if (!in.count(triangles, 12)) {
+        return false;
+    }
+    part.triangles.resize(triangles);
+    std::memcpy(part.triangles.data(), in.rest.data(), std::size_t{triangles} * 12);
+    in.rest.remove_prefix(std::size_t{triangles} * 12);
+    for (const Triangle& t : part.triangles) {
+        if (t[0] >= vertices || t[1] >= vertices || t[2] >= vertices) {
+            return false;
+        }
+    }
+    return in.u32(part.other_faces);
+}
+
+}  // namespace
+
+std::string encode_scene(const ImportScene& scene) {
+    std::string out;
+    put_u32(out, kMagic);
+    put_u32(out, static_cast<std::uint32_t>(scene.objects.size()));
+    for (const ImportObject& object : scene.objects) {
+        put_text(out, object.node_name);
+        put_text(out, object.path);
+        put_u32(out, static_cast<std::uint32_t>(object.parts.size()));
+        for (const ImportPart& part : object.parts) {
+            put_text(out, part.mesh_name);
+            put_u32(out, static_cast<std::uint32_t>(part.positions.size()));
+            out.append(reinterpret_cast<const char*>(part.positions.data()),
+                       part.positions.size() * sizeof(Position));
+            put_u32(out, static_cast<std::uint32_t>(part.triangles.size()));
+            out.append(reinterpret_cast<const char*>(part.triangles.data()),
+                       part.triangles.size() * sizeof(Triangle));
+            put_u32(out, part.other_faces);
+        }
+    }
+    return out;
+}
+
+DecodedScene decode_scene(std::string_view bytes) {
+    DecodedScene result;
+    Cursor in{bytes};
+    std::uint32_t magic = 0;
+    std::uint32_t objects = 0;
+    // The smallest object: two empty texts and a count of parts.
+    if (!in.u32(magic) || magic != kMagic || !in.count(objects, 12)) {
+        result.problem = "the reader's answer has no scene in it";
+        return result;
+    }
+    ImportScene scene;
+    scene.objects.resize(objects);
+    for (ImportObject& object : scene.objects) {
+        std::uint32_t parts = 0;
+        // The smallest part: an empty name and three counts.
+        if (!in.text(object.node_name) || !in.text(object.path) || !in.count(parts, 16)) {
+            result.problem = "the reader's answer is cut short";
+            return result;
+        }
+        object.parts.resize(parts);
+        for (ImportPart& part : object.parts) {
+            if (!decode_part(in, part)) {
+                result.problem = "the reader's answer is cut short or names missing vertices";
+                return result;
+            }
+        }
+    }
+    if (!in.rest.empty()) {
+        result.problem = "the reader's answer has bytes behind its scene";
+        return result;
+    }
+    result.scene = std::move(scene);
+    return result;
+}
+
+}  // namespace polyfold::qmxtool
