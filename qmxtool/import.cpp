@@ -31,13 +31,21 @@ struct SceneObject {
     JoinedMesh mesh;
 };
 
-// The mesh's name when the node has one mesh that has a name, otherwise
-// the node's.
+// assimp names some nodes of its own, "<OFFRoot>" or "<STL_BINARY>".
+bool is_own_name(const std::string& name) {
+    return !name.empty() && !(name.front() == '<' && name.back() == '>');
+}
+
+// The node's name, which tells apart the nodes that share a mesh; the
+// mesh's name when the node has none of its own and one mesh.
 std::string object_name(const ImportObject& object) {
-    if (object.parts.size() == 1 && !object.parts[0].mesh_name.empty()) {
+    if (is_own_name(object.node_name)) {
+        return object.node_name;
+    }
+    if (object.parts.size() == 1 && is_own_name(object.parts[0].mesh_name)) {
         return object.parts[0].mesh_name;
     }
-    return object.node_name;
+    return "";
 }
 
 bool ends_with_asc(const std::string& path) {
