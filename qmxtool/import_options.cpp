@@ -34,7 +34,8 @@ void add_number(CLI::App* command, const std::string& name, const std::string& h
                 std::int64_t value = 0;
                 return parse_import_number(text, low, high, value);
             },
-            "N"));
+            ""))
+        ->type_name("N");
 }
 
 }  // namespace

@@ -109,7 +109,10 @@ void limit(int resource, rlim_t value) {
 // The child: limits, assimp, the answer into `fd`. It never returns.
 [[noreturn]] void read_as_child(const std::string& path, const ReaderLimits& limits, int fd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU}) {
+    // The child ends by the signal itself, whatever handlers the parent (or
+    // a sanitizer's runtime) has, so that the parent sees how it ended.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE,
+                          SIGILL, SIGABRT}) {
         std::signal(sig, SIG_DFL);
     }
     if (!limits.verbose) {
@@ -214,10 +217,14 @@ std::optional<int> wait_for(pid_t pid, double wall_seconds) {
 }
 
 std::string signal_problem(int sig, const ReaderLimits& limits) {
-    if (sig == SIGXCPU || sig == SIGKILL) {
+    if (sig == SIGXCPU) {
         return "reading it took more than " + std::to_string(limits.cpu_seconds) +
-               " s of CPU time (--cpu-limit), or more than " + std::to_string(limits.memory_mib) +
-               " MiB (--memory-limit); the file may be damaged";
+               " s of CPU time (--cpu-limit); the file may be damaged";
+    }
+    if (sig == SIGKILL) {
+        return "the reader (assimp) was killed: it ran out of CPU time (--cpu-limit " +
+               std::to_string(limits.cpu_seconds) + ") or of memory (--memory-limit " +
+               std::to_string(limits.memory_mib) + ")";
     }
     return std::string("the reader (assimp) crashed on it: signal ") + std::to_string(sig) + ", " +
            strsignal(sig) + "; the file may be damaged";

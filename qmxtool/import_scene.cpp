@@ -46,27 +46,29 @@ struct Cursor {
     }
 };
 
-bool decode_part(Cursor& in, ImportPart& part) {
+enum class PartRead { read, cut_short, missing_vertex };
+
+PartRead decode_part(Cursor& in, ImportPart& part) {
     std::uint32_t vertices = 0;
     if (!in.text(part.mesh_name) || !in.count(vertices, 12)) {
-        return false;
+        return PartRead::cut_short;
     }
     part.positions.resize(vertices);
     std::memcpy(part.positions.data(), in.rest.data(), std::size_t{vertices} * 12);
     in.rest.remove_prefix(std::size_t{vertices} * 12);
     std::uint32_t triangles = 0;
     if (!in.count(triangles, 12)) {
-        return false;
+        return PartRead::cut_short;
     }
     part.triangles.resize(triangles);
     std::memcpy(part.triangles.data(), in.rest.data(), std::size_t{triangles} * 12);
     in.rest.remove_prefix(std::size_t{triangles} * 12);
     for (const Triangle& t : part.triangles) {
         if (t[0] >= vertices || t[1] >= vertices || t[2] >= vertices) {
-            return false;
+            return PartRead::missing_vertex;
         }
     }
-    return in.u32(part.other_faces);
+    return in.u32(part.other_faces) ? PartRead::read : PartRead::cut_short;
 }
 
 }  // namespace
@@ -114,8 +116,12 @@ DecodedScene decode_scene(std::string_view bytes) {
         }
         object.parts.resize(parts);
         for (ImportPart& part : object.parts) {
-            if (!decode_part(in, part)) {
-                result.problem = "the reader's answer is cut short or names missing vertices";
+            const PartRead read = decode_part(in, part);
+            if (read != PartRead::read) {
+                result.problem = read == PartRead::missing_vertex
+                                     ? "assimp read faces that name missing vertices; the file "
+                                       "may be damaged"
+                                     : "the reader's answer is cut short";
                 return result;
             }
         }

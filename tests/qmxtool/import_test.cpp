@@ -361,6 +361,34 @@ TEST(ImportBadInput, OneLineAndNothingWritten) {
     }
 }
 
+// Damaged copies of the fixtures on which assimp crashes, runs on, or
+// reads faces of missing vertices: the reading's child ends, and the run
+// says so in one line.
+TEST(ImportBadInput, AssimpsFailuresEndInOneLine) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> extra;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"damaged-crash.off", {}, "crashed on it: signal 11"},
+        {"damaged-slow.ply", {"--cpu-limit", "1"}, "more than 1 s of CPU time (--cpu-limit)"},
+        {"damaged-indices.ply", {}, "faces that name missing vertices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        dir.write(c.file, fixture(c.file));
+        std::vector<std::string> args{"import", c.file, "-o", "out.qmx"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ProcessResult r = run_qmxtool(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(dir.exists("out.qmx"));
+    }
+}
+
 // The output's name: beside the input, inside a folder given by -o, and
 // never the input itself.
 TEST(ImportOutput, NamesAndTheInputKept) {
