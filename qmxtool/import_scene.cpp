@@ -14,6 +14,12 @@ void put_u32(std::string& out, std::uint32_t v) {
     out.append(bytes, 4);
 }
 
+void put_bytes(std::string& out, const void* data, std::size_t size) {
+    if (size > 0) {
+        out.append(static_cast<const char*>(data), size);
+    }
+}
+
 void put_text(std::string& out, const std::string& text) {
     put_u32(out, static_cast<std::uint32_t>(text.size()));
     out += text;
@@ -40,6 +46,13 @@ struct Cursor {
         rest.remove_prefix(size);
         return true;
     }
+    // `size` bytes that count() has found to be there.
+    void copy(void* to, std::size_t size) {
+        if (size > 0) {
+            std::memcpy(to, rest.data(), size);
+            rest.remove_prefix(size);
+        }
+    }
     // A count of records of `record_size` bytes that the rest can hold.
     bool count(std::uint32_t& n, std::size_t record_size) {
         return u32(n) && n <= rest.size() / record_size;
@@ -54,15 +67,13 @@ PartRead decode_part(Cursor& in, ImportPart& part) {
         return PartRead::cut_short;
     }
     part.positions.resize(vertices);
-    std::memcpy(part.positions.data(), in.rest.data(), std::size_t{vertices} * 12);
-    in.rest.remove_prefix(std::size_t{vertices} * 12);
+    in.copy(part.positions.data(), std::size_t{vertices} * 12);
     std::uint32_t triangles = 0;
     if (!in.count(triangles, 12)) {
         return PartRead::cut_short;
     }
     part.triangles.resize(triangles);
-    std::memcpy(part.triangles.data(), in.rest.data(), std::size_t{triangles} * 12);
-    in.rest.remove_prefix(std::size_t{triangles} * 12);
+    in.copy(part.triangles.data(), std::size_t{triangles} * 12);
     for (const Triangle& t : part.triangles) {
         if (t[0] >= vertices || t[1] >= vertices || t[2] >= vertices) {
             return PartRead::missing_vertex;
@@ -84,11 +95,9 @@ std::string encode_scene(const ImportScene& scene) {
         for (const ImportPart& part : object.parts) {
             put_text(out, part.mesh_name);
             put_u32(out, static_cast<std::uint32_t>(part.positions.size()));
-            out.append(reinterpret_cast<const char*>(part.positions.data()),
-                       part.positions.size() * sizeof(Position));
+            put_bytes(out, part.positions.data(), part.positions.size() * sizeof(Position));
             put_u32(out, static_cast<std::uint32_t>(part.triangles.size()));
-            out.append(reinterpret_cast<const char*>(part.triangles.data()),
-                       part.triangles.size() * sizeof(Triangle));
+            put_bytes(out, part.triangles.data(), part.triangles.size() * sizeof(Triangle));
             put_u32(out, part.other_faces);
         }
     }
