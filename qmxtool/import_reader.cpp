@@ -111,8 +111,8 @@ void limit(int resource, rlim_t value) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The child ends by the signal itself, whatever handlers the parent (or
     // a sanitizer's runtime) has, so that the parent sees how it ended.
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE,
-                          SIGILL, SIGABRT}) {
+    for (const int sig :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         std::signal(sig, SIG_DFL);
     }
     if (!limits.verbose) {
