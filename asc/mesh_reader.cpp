@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "asc/decimal_product.h"
 #include "asc/line_fields.h"
 #include "asc/scene_identity.h"
 #include "asc/text_file.h"
@@ -62,42 +63,6 @@ bool find_pair(const PairLine& line, char letter, std::size_t& pos) {
     pos = colon + 1;
     skip_blanks(line.text, pos);
     return true;
-}
-
-bool is_digit(char ch) {
-    return ch >= '0' && ch <= '9';
-}
-
-// The decimal number at `pos` (digits, then a point and fraction digits)
-// times `multiply`, truncated toward zero, computed exactly on the digits:
-// the fraction's share is the carry that a long multiplication of its
-// digits by `multiply` brings past the point. Anything behind the digits,
-// an exponent too, is left. Nothing when the product is beyond 32 bits.
-std::optional<std::int64_t> multiplied_number(std::string_view line, std::size_t& pos,
-                                              std::int32_t multiply) {
-    constexpr std::int64_t kMax = INT32_MAX;
-    std::int64_t whole = 0;
-    for (; pos < line.size() && is_digit(line[pos]); ++pos) {
-        whole = std::min(whole * 10 + (line[pos] - '0'), kMax + 1);
-    }
-    std::int64_t fraction = 0;
-    if (pos < line.size() && line[pos] == '.') {
-        const std::size_t first = ++pos;
-        while (pos < line.size() && is_digit(line[pos])) {
-            ++pos;
-        }
-        for (std::size_t k = pos; k > first; --k) {
-            fraction = ((line[k - 1] - '0') * std::int64_t{multiply} + fraction) / 10;
-        }
-    }
-    if (whole > kMax) {
-        return std::nullopt;
-    }
-    const std::int64_t product = whole * multiply + fraction;  // below 2^62
-    if (product > kMax) {
-        return std::nullopt;
-    }
-    return product;
 }
 
 // One coordinate behind its pair: an optional "-", the digit run, divided by

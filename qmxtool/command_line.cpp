@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "base/cp437.h"
+#include "qmxtool/import_options.h"
 
 namespace polyfold::qmxtool {
 
@@ -88,14 +89,22 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         ->check(CLI::Validator(check_angle, "DEGREES"))
         ->capture_default_str();
 
+#ifdef QMXTOOL_IMPORT
+    CLI::App* import = add_import_command(app, c.import);
+    const char* const commands = "info, export, render and import";
+#else
+    CLI::App* import = nullptr;
+    const char* const commands = "info, export and render";
+#endif
+
     // Set after the commands, which would otherwise take it over.
     app.footer("Run qmxtool COMMAND --help for the options of a command.");
 
     CommandLine result;
     if (!args.empty() && !args[0].empty() && args[0][0] != '-' && args[0] != "info" &&
-        args[0] != "export" && args[0] != "render") {
+        args[0] != "export" && args[0] != "render" && (import == nullptr || args[0] != "import")) {
         std::cerr << "qmxtool: there is no command " << visible_text(args[0])
-                  << "; the commands are info, export and render (see qmxtool --help)\n";
+                  << "; the commands are " << commands << " (see qmxtool --help)\n";
         result.status = 1;
         return result;
     }
@@ -107,10 +116,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         result.status = app.exit(e);
         return result;
     } catch (const CLI::ParseError& e) {
-        const CLI::App* failed = render->parsed() ? render
-                                 : exp->parsed()  ? exp
-                                 : info->parsed() ? info
-                                                  : &app;
+        const CLI::App* failed = import != nullptr && import->parsed() ? import
+                                 : render->parsed()                    ? render
+                                 : exp->parsed()                       ? exp
+                                 : info->parsed()                      ? info
+                                                                       : &app;
         const std::string help =
             failed == &app ? "qmxtool --help" : "qmxtool " + failed->get_name() + " --help";
         std::cerr << "qmxtool: " << e.what() << " (see " << help << ")\n";
@@ -122,6 +132,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         c.kind = CommandKind::info;
     } else if (exp->parsed()) {
         c.kind = CommandKind::export_mesh;
+    } else if (import != nullptr && import->parsed()) {
+        c.kind = CommandKind::import_mesh;
     } else {
         c.kind = CommandKind::render;
         std::sscanf(size.c_str(), "%dx%d", &c.width, &c.height);

@@ -1,13 +1,15 @@
-// qmxtool's command line: one of the commands info, export and render, with
-// its file names and options.
+// qmxtool's command line: one of the commands info, export, render and
+// import, with its file names and options.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "qmxtool/import.h"
+
 namespace polyfold::qmxtool {
 
-enum class CommandKind { info, export_mesh, render };
+enum class CommandKind { info, export_mesh, render, import_mesh };
 
 struct Command {
     CommandKind kind = CommandKind::info;
@@ -16,8 +18,9 @@ struct Command {
     bool json = false;   // info --json
     int width = 640;     // render --size WxH
     int height = 480;
-    double turn = 0;  // render --turn, degrees about the vertical axis
-    double tilt = 0;  // render --tilt, degrees about the horizontal axis
+    double turn = 0;       // render --turn, degrees about the vertical axis
+    double tilt = 0;       // render --tilt, degrees about the horizontal axis
+    ImportOptions import;  // import: its file and options
 };
 
 inline constexpr int kLargestImageSide = 8192;

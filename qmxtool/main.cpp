@@ -1,5 +1,5 @@
-// qmxtool: checks, exports and previews the .qmx meshes that polyfold
-// writes. main sets up the signals, runs the command and turns the one
+// qmxtool: checks, exports, previews and imports the .qmx meshes that
+// polyfold writes. main sets up the signals, runs the command and turns the one
 // exception of the project into a one-line report and its exit status.
 #include <cstdio>
 #include <new>
@@ -11,6 +11,7 @@
 #include "base/signals.h"
 #include "qmxtool/command_line.h"
 #include "qmxtool/export_mesh.h"
+#include "qmxtool/import.h"
 #include "qmxtool/info.h"
 #include "qmxtool/render.h"
 
@@ -25,6 +26,12 @@ int run(const polyfold::qmxtool::Command& c) {
             return run_export(c.input, c.output);
         case CommandKind::render:
             return run_render(c.input, c.output, View{c.width, c.height, c.tilt, c.turn});
+        case CommandKind::import_mesh:
+#ifdef QMXTOOL_IMPORT
+            return run_import(c.import);
+#else
+            return 1;  // the command line has no import without assimp
+#endif
     }
     return 1;
 }

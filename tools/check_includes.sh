@@ -21,7 +21,7 @@ console    polyfold_console  base
 asc        polyfold_asc      base mesh
 output     polyfold_output   base mesh qmx
 driver     polyfold_driver   base mesh asc output console
-qmxtool    qmxtool_core      base qmx output
+qmxtool    qmxtool_core      base qmx mesh asc output
 '
 
 folders=()

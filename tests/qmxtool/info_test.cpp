@@ -302,8 +302,13 @@ TEST(QmxtoolCommandLine, UsageErrorsAreOneLineAndHelpIsThereForEveryCommand) {
     } errors[] = {
         {{}, "qmxtool: A subcommand is required (see qmxtool --help)\n"},
         {{"check", "x.qmx"},
+#ifdef QMXTOOL_IMPORT
+         "qmxtool: there is no command check; the commands are info, export, render and import "
+         "(see qmxtool --help)\n"},
+#else
          "qmxtool: there is no command check; the commands are info, export and render (see "
          "qmxtool --help)\n"},
+#endif
         {{"info", "a.qmx", "b.qmx"},
          "qmxtool: The following argument was not expected: b.qmx (see qmxtool info --help)\n"},
         {{"info"}, "qmxtool: FILE is required (see qmxtool info --help)\n"},

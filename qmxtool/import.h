@@ -1,0 +1,43 @@
+// qmxtool import: any mesh that assimp reads (OBJ, PLY, STL, OFF, glTF, 3DS,
+// FBX, Collada and more) becomes a .qmx file by the converter's own rules:
+// the same exact decimal multiply and scale, centring and normals, header
+// and writer. A mesh beyond what a .qmx holds is simplified to fit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace polyfold::qmxtool {
+
+// The most faces and vertices a .qmx file holds: its counts are 16-bit.
+inline constexpr std::int32_t kQmxMostElements = 65535;
+
+struct ImportOptions {
+    std::string input;
+    bool list = false;                  // --list
+    std::optional<std::string> object;  // --object NAME
+    std::int32_t index = 0;             // --index N, from 1; 0 when not given
+    bool all = false;                   // --all
+    bool merge = false;                 // --merge
+    std::optional<std::string> output;  // -o, --output
+    std::optional<std::string> name;    // --name
+    bool normals = true;                // --normals, --no-normals
+    std::int16_t normal_size = 256;
+    std::int32_t eye_distance = 256;
+    std::int32_t z_offset = 512;
+    std::int16_t scale = 1;
+    std::int32_t multiply = 0;  // 0: the fraction is dropped, as without polyfold's --multiply
+    bool centre = true;         // --no-centre clears it
+    std::int32_t max_faces = kQmxMostElements;
+    bool simplify = true;            // --no-simplify clears it
+    bool verbose = false;            // assimp's own log on standard error
+    std::int32_t cpu_seconds = 60;   // --cpu-limit, for the reading of the file
+    std::int32_t memory_mib = 4096;  // --memory-limit, for the reading of the file
+};
+
+// Runs the import; gives the exit status (1 with one line on standard error
+// for a user-level problem). I/O failures are RuntimeErrors.
+int run_import(const ImportOptions& options);
+
+}  // namespace polyfold::qmxtool
