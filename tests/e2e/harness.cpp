@@ -404,10 +404,12 @@ TerminalRun::TerminalRun(const TempDir& dir, const std::vector<std::string>& arg
     std::string line = pane.shell_setup + (pane.job_control ? std::string("./polyfold")
                                                             : shell_quote(polyfold_binary()));
     for (const std::string& a : args) {
-        line += " " + shell_quote(a);
+        line += ' ';
+        line += shell_quote(a);
     }
     if (!pane.output_file.empty()) {
-        line += " > " + shell_quote(pane.output_file);
+        line += " > ";
+        line += shell_quote(pane.output_file);
     }
     line += "; e2e_done";
     std::string command;

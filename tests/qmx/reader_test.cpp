@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,35 +18,16 @@
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
 #include "qmx/layout.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-// A fresh folder under /tmp, removed with its contents at the end.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string templ = "/tmp/qmx-reader-XXXXXX";
-        if (::mkdtemp(templ.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-void write_bytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+std::string write_bytes(const polyfold::support::TempDir& dir, const std::string& name,
+                        const Bytes& bytes) {
+    return dir.write(name, std::string(bytes.begin(), bytes.end()));
 }
 
 // A tetrahedron of four vertices and four faces, with normals, as the
@@ -238,10 +218,10 @@ TEST(QmxReader, FacesWithoutAnyVertexSaySo) {
 }
 
 TEST(QmxReaderFile, ReadsAFileAndSaysWhyOneCannotBeRead) {
-    TempDir dir;
+    polyfold::support::TempDir dir;
     const Bytes bytes = qmx::encode_mesh(tetrahedron());
-    write_bytes(dir / "t.qmx", bytes);
-    const qmx::ReadResult r = qmx::read_qmx_file(dir / "t.qmx");
+    write_bytes(dir, "t.qmx", bytes);
+    const qmx::ReadResult r = qmx::read_qmx_file(dir.file("t.qmx"));
     EXPECT_TRUE(r.consistent());
     EXPECT_EQ(qmx::encode_mesh(r.mesh), bytes);
 
@@ -249,9 +229,9 @@ TEST(QmxReaderFile, ReadsAFileAndSaysWhyOneCannotBeRead) {
         std::string path;
         std::string message;
     } cases[] = {
-        {dir / "missing.qmx", "cannot read the file: No such file or directory"},
-        {dir.path, "cannot read the file: it is a directory"},
-        {dir / "t.qmx/inner", "cannot read the file: Not a directory"},
+        {dir.file("missing.qmx"), "cannot read the file: No such file or directory"},
+        {dir.path(), "cannot read the file: it is a directory"},
+        {dir.file("t.qmx/inner"), "cannot read the file: Not a directory"},
     };
     for (const auto& c : cases) {
         const qmx::ReadResult bad = qmx::read_qmx_file(c.path);
@@ -263,14 +243,14 @@ TEST(QmxReaderFile, ReadsAFileAndSaysWhyOneCannotBeRead) {
 }
 
 TEST(QmxReaderFile, AFileLongerThanAnyHeaderAllowsIsReadNoFurtherThanNeeded) {
-    TempDir dir;
+    polyfold::support::TempDir dir;
     // A sparse file of 5 GB whose header says 4 vertices and 4 faces: its real
     // size is reported, and only the start of it is read.
     Bytes bytes = qmx::encode_mesh(tetrahedron());
-    write_bytes(dir / "huge.qmx", bytes);
+    write_bytes(dir, "huge.qmx", bytes);
     constexpr std::uint64_t kHuge = 5ull << 30;
-    fs::resize_file(dir / "huge.qmx", kHuge);
-    const qmx::ReadResult r = qmx::read_qmx_file(dir / "huge.qmx");
+    fs::resize_file(dir.file("huge.qmx"), kHuge);
+    const qmx::ReadResult r = qmx::read_qmx_file(dir.file("huge.qmx"));
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].kind, qmx::ProblemKind::size_mismatch);
     EXPECT_EQ(r.problems[0].size, kHuge);
@@ -290,8 +270,8 @@ TEST(QmxReaderFile, AFileLongerThanAnyHeaderAllowsIsReadNoFurtherThanNeeded) {
 // The converter's writer and the reader agree on every record: a name longer
 // than ten characters, the extreme values of the integers, normals.
 TEST(QmxReaderRoundTrip, FilesOfTheConverterReadBackToTheirRecords) {
-    TempDir dir;
-    std::ofstream(dir / "scene.asc") << "scene";
+    polyfold::support::TempDir dir;
+    dir.write("scene.asc", "scene");
     polyfold::ObjectDirectory objects;
     polyfold::ObjectEntry& e = polyfold::append_entry(objects, "A long object name", 1, 0);
     const std::int32_t values[][3] = {{INT32_MIN, INT32_MAX, 0}, {-1, 1, -65536}, {7, 8, 9}};
@@ -310,11 +290,11 @@ TEST(QmxReaderRoundTrip, FilesOfTheConverterReadBackToTheirRecords) {
     polyfold::ConversionSettings settings;
     settings.eye_distance = -1;
     settings.z_offset = INT32_MAX;
-    settings.input_path = dir / "scene.asc";
-    settings.output_path = dir / "scene.qmx";
+    settings.input_path = dir.file("scene.asc");
+    settings.output_path = dir.file("scene.qmx");
     ASSERT_EQ(polyfold::write_mesh_file(settings, e.Name, e), polyfold::WriteResult::written);
 
-    const qmx::ReadResult r = qmx::read_qmx_file(dir / "scene.qmx");
+    const qmx::ReadResult r = qmx::read_qmx_file(dir.file("scene.qmx"));
     ASSERT_TRUE(r.consistent()) << r.problems.front().message;
     EXPECT_EQ(r.mesh.header.name_length, 18);
     EXPECT_EQ(std::string(r.mesh.header.name.data(), 9), "A long ob");
