@@ -122,6 +122,10 @@ all-normals||--all --normals -o out @
 lenient-all-no-normals||--lenient --all --no-normals -o out @
 dialogue|%s\ny|@
 numbers|%s\ny|@ 100 -1 $200 2
+threads-1-list||--threads 1 --lenient --list @
+threads-8-list||--threads 8 --lenient --list @
+threads-3-all||--threads 3 --lenient --all --normals -o out @
+multiply-all||--lenient --multiply 100 --all --normals -o out @
 MODES
     done
 done
