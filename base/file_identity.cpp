@@ -29,6 +29,8 @@ bool read_identity(int fd, FileIdentity& id) {
     id.size = st.st_size;
     id.modified_sec = st.st_mtim.tv_sec;
     id.modified_nsec = st.st_mtim.tv_nsec;
+    id.changed_sec = st.st_ctim.tv_sec;
+    id.changed_nsec = st.st_ctim.tv_nsec;
     return true;
 }
 

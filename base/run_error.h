@@ -10,6 +10,7 @@ namespace polyfold {
 // Exit statuses that are not an operating-system error number.
 inline constexpr int kStatusShortWrite = 101;   // a write stored fewer bytes than it was given
 inline constexpr int kStatusOutOfMemory = 203;  // no memory left for a record
+inline constexpr int kStatusNoReader = 204;     // the output is a pipe that nothing reads
 inline constexpr int kStatusInterrupted = 255;  // the user pressed Ctrl-C
 
 struct RuntimeError {

@@ -96,6 +96,7 @@ Exit status:
          coordinate beyond 32 bits once multiplied)
   101    a write stored fewer bytes than given (a full disk, a size limit)
   203    out of memory
+  204    the mesh file is a named pipe that nothing reads
   255    interrupted with Ctrl-C
   other  the system's error number of a failed file operation
 A user-level failure is told on the screen or in the transcript, and when

@@ -1,5 +1,6 @@
 #include "output/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/interrupt.h"
@@ -73,19 +75,73 @@ void write_through(int fd, const std::string& what,
     sink_flush(sink);
 }
 
-// A target that is not a regular file (a device, a pipe), or a link to one,
-// is written in place, as a plain create would.
-void write_in_place(const std::string& target,
-                    const std::function<void(FileSink&)>& write_contents) {
-    // Opening a named pipe waits for its reader; Ctrl-C ends that wait.
+// A socket cannot be opened by name. When this process holds it (the name
+// is its /dev/fd/N, as for `3<>socket` or a service's standard output),
+// a copy of that descriptor is written; -1 when none is open on it.
+int own_descriptor_on(const struct stat& socket) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return -1;
+    }
+    int found = -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat st {};
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(fds) ||
+            ::fstat(static_cast<int>(fd), &st) != 0) {
+            continue;
+        }
+        if (S_ISSOCK(st.st_mode) && st.st_dev == socket.st_dev && st.st_ino == socket.st_ino) {
+            found = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
+// Opens the target of a write in place, `leads_to` being what its name
+// leads to. The open does not wait: for a named pipe that nothing reads it
+// would wait for a reader for ever, and that is reported instead, with a
+// status of its own. Once open, the descriptor blocks again, so that a slow
+// reader is waited for.
+int open_in_place(const std::string& target, const struct stat& leads_to) {
     int fd = -1;
-    while ((fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0 &&
+    while ((fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) <
+               0 &&
            errno == EINTR) {
         poll_interrupt();
     }
     if (fd < 0) {
-        fail_create(errno, target);
+        const int err = errno;
+        if (err == ENXIO && S_ISFIFO(leads_to.st_mode)) {
+            throw RuntimeError{kStatusNoReader, "nothing reads the pipe " + target, true};
+        }
+        if (err == ENXIO && S_ISSOCK(leads_to.st_mode)) {
+            fd = own_descriptor_on(leads_to);
+            if (fd >= 0) {
+                return fd;  // shared with its holder: its blocking mode is left alone
+            }
+        }
+        fail_create(err, target);
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw_os_error(err, "creating " + target);
+    }
+    return fd;
+}
+
+// A target that cannot be replaced by a rename is written in place, through
+// its name as given: a device, a pipe or a socket, or a file that no path
+// names any more, and a link to any of them. `leads_to` is what the name
+// leads to.
+void write_in_place(const std::string& target, const struct stat& leads_to,
+                    const std::function<void(FileSink&)>& write_contents) {
+    const int fd = open_in_place(target, leads_to);
     try {
         write_through(fd, "writing " + target, write_contents);
     } catch (...) {
@@ -277,14 +333,32 @@ ReplaceResult replace_file(const std::string& target, const std::string& protect
     // A symbolic link stays as it is: the file it leads to is replaced the
     // same way as a file named directly, so that a failure never leaves it
     // part written.
-    const std::string file = S_ISLNK(existing.st_mode) ? follow_links(target, existing) : target;
-    if (file != target && ::lstat(file.c_str(), &existing) != 0) {
-        write_replacing(file, nullptr, write_contents);
-        return ReplaceResult::written;
+    std::string file = target;
+    if (S_ISLNK(existing.st_mode)) {
+        file = follow_links(target, existing);
+        if (::stat(target.c_str(), &existing) != 0) {
+            if (errno != ENOENT) {
+                throw_os_error(errno, "creating " + target);
+            }
+            write_replacing(file, nullptr, write_contents);  // a link to a file still to be made
+            return ReplaceResult::written;
+        }
+        // The kernel's links to what a descriptor is open on (/dev/stdout,
+        // /dev/fd/N) lead there whatever their text says, and it names that
+        // only while it is a file with a path: "pipe:[N]", "socket:[N]" or
+        // "/x/box.qmx (deleted)" name nothing, or another file. What the
+        // link leads to is then written, in place.
+        struct stat named {};
+        if (::lstat(file.c_str(), &named) != 0 || named.st_dev != existing.st_dev ||
+            named.st_ino != existing.st_ino) {
+            write_in_place(target, existing, write_contents);
+            return ReplaceResult::written;
+        }
     }
-    // A device or a pipe is written in place: it cannot be renamed over.
+    // A device, a pipe or a socket is written in place: it cannot be renamed
+    // over.
     if (!S_ISREG(existing.st_mode)) {
-        write_in_place(target, write_contents);
+        write_in_place(target, existing, write_contents);
         return ReplaceResult::written;
     }
     // A rename would replace a file the user may not write; refuse it as a

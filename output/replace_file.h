@@ -35,8 +35,12 @@ enum class ReplaceResult {
 // Writes `target` completely or not at all: `write_contents` fills the sink;
 // the target is replaced only once everything is written, synced and closed.
 // The new file keeps the mode and, where the user may give it, the owner of
-// the file it replaces; a target that is not a regular file (a symbolic link,
-// a device) is written in place, through the link. When `protected_path` is
+// the file it replaces. A symbolic link stays a link: the file it leads to
+// is replaced. A target that cannot be renamed over (a device, a pipe, a
+// socket, or a file that no path names any more, as /dev/fd/N may lead to)
+// is written in place, through its name; a socket that this process holds
+// through its descriptor, and a pipe that nothing reads is a runtime error
+// of its own (kStatusNoReader) rather than a wait. When `protected_path` is
 // not empty and names the same file as target (by name, hard link or
 // symbolic link), nothing is written and would_replace_input is returned.
 // I/O failures are runtime errors: the OS error number, or 101 for a write

@@ -33,7 +33,6 @@ const std::string kScene =
 // the file well-formed, so only its identity can tell.
 struct Change {
     const char* what;
-    bool alters_open_file;  // false for a new file put in its place
     std::function<void(const std::string& path)> make;
 };
 
@@ -44,21 +43,21 @@ void replace_file(const std::string& path, const std::string& text) {
 }
 
 const Change kChanges[] = {
-    {"untouched", false, [](const std::string&) {}},
+    {"untouched", [](const std::string&) {}},
     // An editor's save: a new file renamed over the old one (a new inode).
-    {"replaced by an edited copy", false,
+    {"replaced by an edited copy",
      [](const std::string& path) {
          std::string text = kScene;
          text.insert(0, std::string(40, '#') + "\r\n");
          replace_file(path, text);
      }},
-    {"appended to", true,
+    {"appended to",
      [](const std::string& path) {
          std::ofstream(path, std::ios::binary | std::ios::app) << "Named object: \"More\"\r\n";
      }},
-    // The same size, the same inode: only the modification time differs,
-    // since the fixture was dated back when it was written.
-    {"rewritten in place at the same size", true,
+    // The same size, the same inode: only the modification and change times
+    // differ, since the fixture was dated back when it was written.
+    {"rewritten in place at the same size",
      [](const std::string& path) {
          std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
          f.seekp(static_cast<std::streamoff>(kScene.find("X: 1")));
@@ -71,13 +70,17 @@ bool is_untouched(const Change& c) {
 }
 
 // The fixture, dated a day back, so that a rewrite in place moves its
-// modification time even on a file system with a coarse clock.
+// modification time even on a file system with a coarse clock; and its
+// change time left behind by that clock, as a user's scene is, so that any
+// change moves that too.
 std::string write_scene(const TempDir& dir) {
     const std::string path = dir.write("scene.asc", kScene);
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 86400, 0}};
     EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    support::wait_for_file_clock(dir, st.st_ctim);
     return path;
 }
 
@@ -131,8 +134,8 @@ TEST(SceneIdentity, AChangeAfterTheScanIsCaughtByEveryLaterPass) {
 // An edit of the file while a pass reads it is caught when the pass has read
 // its last: the scan compares with what it saw at its start, the mesh reader
 // with the scan. The gauge redraw of the first record is the moment of the
-// edit. A new file put in its place leaves the open one as it was, so the pass
-// reads one whole scene; the next opening finds the new one (above).
+// edit. A new file put in its place leaves the open one's bytes as they were,
+// but takes its name away, which moves its change time: caught all the same.
 TEST(SceneIdentity, AChangeDuringAPassIsCaughtAfterItsLastRead) {
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.what);
@@ -143,7 +146,7 @@ TEST(SceneIdentity, AChangeDuringAPassIsCaughtAfterItsLastRead) {
             ObjectDirectory dir;
             dir.on_change = [&] { change.make(path); };
             scan(path, dir);
-            EXPECT_EQ(dir.scanned_file_changed, change.alters_open_file);
+            EXPECT_EQ(dir.scanned_file_changed, !is_untouched(change));
             release_all(dir);
         }
         {
@@ -160,8 +163,8 @@ TEST(SceneIdentity, AChangeDuringAPassIsCaughtAfterItsLastRead) {
                 }
             };
             const MeshReadResult read = support::read_named_mesh("Box", dir, settings_for(path));
-            EXPECT_EQ(read, change.alters_open_file ? MeshReadResult::scene_changed
-                                                    : MeshReadResult::complete);
+            EXPECT_EQ(read, is_untouched(change) ? MeshReadResult::complete
+                                                 : MeshReadResult::scene_changed);
             release_all(dir);
         }
     }

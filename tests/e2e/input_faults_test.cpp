@@ -224,15 +224,21 @@ TEST(E2EInputFaults, ASceneEditedWhileThePromptWaitsIsNotConverted) {
         const char* what;
         std::string edit;
     };
+    const std::string rewrite_in_place =
+        "printf 9 | dd of=scene.asc bs=1 seek=$(grep -bo 'X: 0.000000' scene.asc | cut -d: -f1 "
+        "| head -n1 | awk '{print $1 + 3}') conv=notrunc 2>/dev/null";
     const Case cases[] = {
         // A longer first line moves every object: read at the old offsets,
         // Pyramid got vertices of Front Wall.
         {"replaced by a copy with a longer first line",
          "sed -i \"1s/\\r\\$/ $(printf '#%.0s' $(seq 500))\\r/\" scene.asc"},
         {"appended to", "printf 'Named object: \"Late\"\\r\\n' >> scene.asc"},
-        {"rewritten in place at the same size",
-         "printf 9 | dd of=scene.asc bs=1 seek=$(grep -bo 'X: 0.000000' scene.asc | cut -d: -f1 "
-         "| head -n1 | awk '{print $1 + 3}') conv=notrunc 2>/dev/null"},
+        {"rewritten in place at the same size", rewrite_in_place},
+        // The size and the modification time as they were: only the change
+        // time, which nobody can set, tells. The pause lets the file
+        // system's coarse clock pass the time the scene was dated at.
+        {"rewritten in place at the same size, its time set back",
+         "sleep 0.05; " + rewrite_in_place + "; touch -d @946684800 scene.asc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,12 @@
 #include "output/replace_file.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -423,6 +426,147 @@ TEST(ReplaceFile, FullDiskIsStatus101AndLeavesNoTrace) {
     EXPECT_EQ(replace_status(dir.file("box.qmx"), contents()), kStatusShortWrite);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"box.qmx"}));
     EXPECT_TRUE(fs::is_symlink(dir.file("box.qmx")));
+}
+
+// Everything that arrives at `fd` until every writer has closed it.
+std::string read_to_end(int fd) {
+    std::string got;
+    char piece[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, piece, sizeof piece)) > 0) {
+        got.append(piece, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// A descriptor of this process named as /dev/fd/N or /proc/self/fd/N
+// (/dev/stdout is /dev/fd/1), or through a link to such a name: for a pipe
+// or a socket the kernel's link holds a text that is no path ("pipe:[N]",
+// "socket:[N]"). The pipe or socket itself is written, and nothing is made
+// anywhere.
+TEST(ReplaceFile, DescriptorOfAPipeOrASocketIsWrittenInPlace) {
+    struct Case {
+        std::string label;
+        bool socket;
+        std::function<std::string(const TempDir&, int fd)> name;
+    };
+    const auto dev_fd = [](const TempDir&, int fd) { return "/dev/fd/" + std::to_string(fd); };
+    const auto proc_fd = [](const TempDir&, int fd) {
+        return "/proc/self/fd/" + std::to_string(fd);
+    };
+    const auto linked = [](const TempDir& d, int fd) {
+        fs::create_symlink("/dev/fd/" + std::to_string(fd), d.file("out.qmx"));
+        return d.file("out.qmx");
+    };
+    const std::vector<Case> cases = {
+        {"pipe as /dev/fd/N", false, dev_fd},        {"socket as /dev/fd/N", true, dev_fd},
+        {"pipe as /proc/self/fd/N", false, proc_fd}, {"socket as /proc/self/fd/N", true, proc_fd},
+        {"pipe through a link", false, linked},      {"socket through a link", true, linked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        int ends[2];
+        ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)
+                           : ::pipe2(ends, O_CLOEXEC),
+                  0);
+        const std::string name = c.name(dir, ends[1]);
+        const std::vector<std::string> before = dir.names();
+        const int status = replace_status(name, contents());  // fits in the pipe's buffer
+        ::close(ends[1]);
+        const std::string got = read_to_end(ends[0]);
+        ::close(ends[0]);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(got == contents()) << got.size() << " bytes arrived";
+        EXPECT_EQ(dir.names(), before);
+    }
+
+    // A pipe whose reading end is closed opens through its /dev/fd name
+    // without a wait, and the write fails as for any pipe whose reader has
+    // gone (SIGPIPE ignored, as the programs do).
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const int status = in_child({}, [&] {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::alarm(5);
+        return replace_status("/dev/fd/" + std::to_string(ends[1]), contents());
+    });
+    ::close(ends[1]);
+    EXPECT_EQ(status, EPIPE);
+}
+
+// A socket file that no descriptor of this process is open on cannot be
+// opened by its name: the system's error number, and it stays.
+TEST(ReplaceFile, SocketFileOfNobodyHereIsRefused) {
+    TempDir dir;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir.file("box.qmx");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(replace_status(path, contents()), ENXIO);
+    ::close(listener);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+}
+
+// A named pipe that nothing reads: opening it for writing would wait for a
+// reader for ever. It is refused at once with a status of its own, and the
+// pipe stays. (The child is killed by its alarm if it waits; the end-to-end
+// tests show the report's line.)
+TEST(ReplaceFile, PipeThatNothingReadsIsRefusedAtOnce) {
+    struct Case {
+        std::string label;
+        std::function<std::string(const TempDir&)> make;  // gives the target
+    };
+    const std::vector<Case> cases = {
+        {"named pipe",
+         [](const TempDir& d) {
+             ::mkfifo(d.file("box.qmx").c_str(), 0600);
+             return d.file("box.qmx");
+         }},
+        {"link to a named pipe",
+         [](const TempDir& d) {
+             ::mkfifo(d.file("fifo").c_str(), 0600);
+             fs::create_symlink("fifo", d.file("box.qmx"));
+             return d.file("box.qmx");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string target = c.make(dir);
+        const std::vector<std::string> before = dir.names();
+        const int status = in_child({}, [&] {
+            ::alarm(5);
+            return replace_status(target, contents());
+        });
+        EXPECT_EQ(status, kStatusNoReader);
+        EXPECT_EQ(dir.names(), before);
+    }
+}
+
+// A descriptor on a file that has been removed: the kernel's link holds
+// "<old path> (deleted)", which names no file. That file is written, in
+// place; nothing is made under the link's text.
+TEST(ReplaceFile, RemovedFileOpenHereIsWrittenInPlace) {
+    TempDir dir;
+    const std::string path = dir.write("gone.qmx", std::string(1000, 'o'));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(replace_status("/dev/fd/" + std::to_string(fd), contents()), 0);
+    std::string got(2000, '\0');
+    const ssize_t n = ::pread(fd, got.data(), got.size(), 0);
+    ::close(fd);
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_TRUE(got == contents()) << got.size() << " bytes in the file";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 }  // namespace

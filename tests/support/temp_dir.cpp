@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +70,19 @@ std::vector<std::string> TempDir::names() const {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+void wait_for_file_clock(const TempDir& dir, const timespec& since) {
+    const std::string probe = dir.file(".clock-probe");
+    struct stat st {};
+    do {
+        dir.write(".clock-probe", "tick");
+        if (::stat(probe.c_str(), &st) != 0) {
+            throw std::runtime_error("cannot stat " + probe);
+        }
+    } while (st.st_ctim.tv_sec < since.tv_sec ||
+             (st.st_ctim.tv_sec == since.tv_sec && st.st_ctim.tv_nsec <= since.tv_nsec));
+    ::unlink(probe.c_str());
 }
 
 }  // namespace polyfold::support

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
@@ -38,5 +39,11 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// File times come from a coarse clock on many systems: a change made within
+// the same tick as an earlier one carries the very same time. Waits, by
+// writing a file of its own in `dir` (and removing it again), until that
+// clock has moved past `since`.
+void wait_for_file_clock(const TempDir& dir, const timespec& since);
 
 }  // namespace polyfold::support
