@@ -67,7 +67,8 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
             note_object(dir, found, dir.last, true);
             return;
         }
-        // The table's line column keeps 32 bits, as it always has.
+        // The entry's line number keeps 32 bits, as it always has; the
+        // list of objects holds it whole.
         ObjectEntry& entry =
             append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
         entry.declared_vertices = found.counts.vertices;

@@ -12,10 +12,10 @@ namespace polyfold {
 
 // Reads the open file to its end and closes it. Every Tri-mesh object goes
 // into the directory's list of objects, with its whole line number, offset
-// and declared counts; an entry is appended for each one whose name differs
-// from the last entry's (the first entry: from the empty name), with the
-// counts of its own Tri-mesh line. Returns whether a Tri-mesh header was
-// seen. The file's identity is noted in the directory at the start and
+// and declared counts; an entry, with the counts of its own Tri-mesh line,
+// is appended for each one whose name differs from the last entry's (before
+// the first entry: from the empty name). Returns whether a Tri-mesh header
+// was seen. The file's identity is noted in the directory at the start and
 // compared at the end (scene_identity.h).
 // `lenient` takes headers as real exporters also write them: the words
 // "Named object" and "Tri-mesh" in any case, empty lines between the two

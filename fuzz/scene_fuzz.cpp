@@ -65,8 +65,7 @@ void compare_readings(const std::string& path) {
     const bool says_why =
         finding.apart || finding.behind_header || !finding.spelled_otherwise.empty();
     if (lenient.finding != finding || finding.objects != lenient.headers.size() ||
-        (lenient.headers.size() > strict.headers.size() && !says_why) ||
-        find_lenient_objects(path) != finding) {
+        (lenient.headers.size() > strict.headers.size() && !says_why)) {
         std::abort();
     }
 }

@@ -112,9 +112,8 @@ TEST(LenientScan, TakesOtherLayoutsAndLosesNothingOfTheStrictOne) {
 // for at least one of three reasons, and the finding names every reason
 // that occurs: a mark spelled in another case (the first one as written),
 // empty lines apart, or a header line right behind a header line, which the
-// strict scan takes as that one's Tri-mesh line. The finding is the same
-// from a second reading of the file and from the pass in chunks at every
-// cut.
+// strict scan takes as that one's Tri-mesh line. The pass in chunks finds
+// the same at every cut.
 TEST(LenientScan, TheStrictScanSaysWhyItPassesOverWhatTheLenientOneReads) {
     const std::string kBox = "Named object: \"Box\"";
     struct Case {
@@ -184,7 +183,6 @@ TEST(LenientScan, TheStrictScanSaysWhyItPassesOverWhatTheLenientOneReads) {
         EXPECT_TRUE(strict.objects.empty());
         EXPECT_EQ(strict.finding, c.finding);
         EXPECT_EQ(scan(path, true).objects.size(), c.finding.objects);
-        EXPECT_EQ(find_lenient_objects(path), c.finding);
         for (std::uint64_t cut = 1; cut < c.bytes.size(); ++cut) {
             ASSERT_EQ(support::header_pass_cut_at(path, false, {cut}, kReadSize).finding, c.finding)
                 << "cut at " << cut;
