@@ -1,22 +1,23 @@
 // The header pass over chunks of the file, one thread each.
 //
 // The file is cut at line starts, so every line belongs to exactly one
-// chunk. A chunk's thread reads its lines as the plain pass does, and reads
-// on past the chunk's end only for the candidate Tri-mesh line of a header
-// line near it. What the plain pass finds in a chunk depends on one thing
-// only from in front of it: whether a header line there consumed the
-// chunk's first line as its candidate (leniently, the first line that is not
-// empty, since empty lines are read past to the candidate and are never
-// headers). So each thread follows both ways through its chunk until they
-// meet (at the first header line that both take, nearly always the first
-// one), and the calling thread joins the chunks in file order, each by the
-// way the chunk in front of it leaves it.
+// chunk. A chunk's thread feeds its lines to the two readings of the header
+// lines as the plain pass does, and reads on past the chunk's end only for
+// the candidate Tri-mesh line of a header line in it. What a reading finds
+// in a chunk depends on one thing only from in front of it: whether a header
+// line there took the chunk's first line as its candidate (leniently, the
+// first line that is not blank, since blank lines are read past to the
+// candidate and are never headers). So each thread follows both ways of
+// each reading through its chunk (they soon go alike, at the first line
+// that both take the same way), and the calling thread joins the chunks in
+// file order, each by the ways the chunk in front of it leaves it. The
+// lenient finding of a chunk depends on both readings' ways, since it notes
+// the lenient header lines that are strict candidates: four of them.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,23 +33,28 @@ namespace {
 
 constexpr std::size_t kNotShared = ~std::size_t{0};
 
-// A header that a chunk found, its line numbered from the chunk's start.
-struct ChunkHeader {
+// An object that a chunk found, its line numbered from the chunk's start.
+struct ChunkObject {
     std::string name;
     std::uint64_t line = 0;
     std::uint64_t offset = 0;
-    bool apart = false;
-    std::string spelled_otherwise;
+    DeclaredCounts counts;
 };
 
-// One way through a chunk: the headers it finds.
-struct Path {
-    std::uint64_t next_free = 0;  // the first line that is not a consumed candidate
-    bool consumes_next = false;   // the last header line taken consumed the next chunk's first line
-    std::vector<ChunkHeader> found;
-    // The next header is kept even when it has the name of the one in front
-    // of it on this path (which a path joining here may not share).
-    bool keep_next = true;
+// One way of the strict reading through a chunk.
+struct StrictWay {
+    StrictReading reading;
+    std::vector<ChunkObject> found;  // when the strict reading's objects are handed over
+    bool consumes_next = false;      // its last header line takes the next chunk's first line
+};
+
+// One way of the lenient reading through a chunk.
+struct LenientWay {
+    LenientReading reading;
+    // For each strict way: the waiting header line was that way's candidate.
+    bool behind_header[2] = {false, false};
+    std::vector<ChunkObject> found;  // when the lenient reading's objects are handed over
+    bool consumes_next = false;      // its last header line takes the next chunk's first line
 };
 
 struct Chunk {
@@ -56,117 +62,165 @@ struct Chunk {
     std::uint64_t limit = kNoLimit;  // the next chunk's start
     std::uint64_t lines = 0;         // the lines that start in it
     bool text_ended = false;         // the text ends inside it, at a Ctrl-Z
-    bool has_first = false;          // it holds a line that a header line in front could consume
-    Path free;                       // with its first line free
-    Path consumed;                   // with its first line consumed
-    // From free.found[shared_from] on, both ways go alike and only `free` goes on.
-    std::size_t shared_from = kNotShared;
+    bool not_blank = false;          // it holds a line that is not blank
+    // [0]: with its first line free; [1]: with it taken by a header line in
+    // front (leniently, its first line that is not blank).
+    StrictWay strict[2];
+    LenientWay loose[2];
+    // From strict[0].found[strict_shared_from] on, both strict ways go alike
+    // and only strict[0] keeps what it finds; the same for the lenient ones.
+    std::size_t strict_shared_from = kNotShared;
+    std::size_t loose_shared_from = kNotShared;
+    LenientFinding finding[2][2];  // [strict way][lenient way]
     std::exception_ptr error;
 };
 
-// A header line, as the two ways through a chunk see it.
-struct HeaderLine {
+// What a chunk's thread passes between its lines.
+struct Feed {
+    bool lenient = false;  // the lenient reading's objects are handed over
     std::uint64_t line = 0;
-    std::uint64_t candidate_line = 0;
-    bool tri_mesh = false;
-    bool chain = false;   // leniently: the candidate is itself a header line
-    bool beyond = false;  // the candidate starts in the next chunk (or further)
+    std::uint64_t offset = 0;
+    std::string_view text;
 };
 
-void take(Path& path, const HeaderLine& header, const HeaderText& text,
-          const FollowedHeader& followed) {
-    if (header.line < path.next_free) {
-        return;  // the candidate of the header line in front of it
-    }
-    path.next_free = header.chain ? header.candidate_line : header.candidate_line + 1;
-    path.consumes_next = header.beyond && !header.chain;
-    if (!header.tri_mesh) {
-        return;
-    }
-    if (!path.keep_next && path.found.back().name == text.name) {
-        return;  // the directory keeps one entry for the run
-    }
-    path.keep_next = false;
-    path.found.push_back(ChunkHeader{text.name, header.candidate_line, followed.offset,
-                                     followed.apart, text.spelled_otherwise});
+void keep(std::vector<ChunkObject>& found, const std::string& name, const Feed& feed) {
+    found.push_back(ChunkObject{name, feed.line, feed.offset, declared_counts(feed.text)});
 }
 
-void take_both_ways(Chunk& chunk, const HeaderLine& header, const HeaderText& text,
-                    const FollowedHeader& followed) {
-    take(chunk.free, header, text, followed);
-    if (chunk.shared_from != kNotShared) {
-        return;
+template <typename Way>
+bool alike(const Way& a, const Way& b) {
+    return a.reading.awaits_candidate == b.reading.awaits_candidate &&
+           a.reading.header_in_front == b.reading.header_in_front;
+}
+
+// A line of the chunk, to all four ways.
+void feed_line(Chunk& chunk, const Feed& feed) {
+    const bool strict_candidate[2] = {chunk.strict[0].reading.awaits_candidate,
+                                      chunk.strict[1].reading.awaits_candidate};
+    for (int s = 0; s < 2; ++s) {
+        StrictWay& way = chunk.strict[s];
+        if (read_strictly(way.reading, feed.text) && !feed.lenient &&
+            (s == 0 || chunk.strict_shared_from == kNotShared)) {
+            keep(way.found, way.reading.name, feed);
+        }
     }
-    take(chunk.consumed, header, text, followed);
-    if (chunk.free.next_free == chunk.consumed.next_free &&
-        chunk.free.consumes_next == chunk.consumed.consumes_next) {
-        chunk.shared_from = chunk.free.found.size();
-        chunk.free.keep_next = true;
+    for (int l = 0; l < 2; ++l) {
+        LenientWay& way = chunk.loose[l];
+        const LenientStep step = read_leniently(way.reading, feed.text);
+        if (step == LenientStep::header) {
+            way.behind_header[0] = strict_candidate[0];
+            way.behind_header[1] = strict_candidate[1];
+        } else if (step == LenientStep::object) {
+            for (int s = 0; s < 2; ++s) {
+                count_lenient_object(chunk.finding[s][l], way.reading, way.behind_header[s]);
+            }
+            if (feed.lenient && (l == 0 || chunk.loose_shared_from == kNotShared)) {
+                keep(way.found, way.reading.name, feed);
+            }
+        }
+    }
+    // Ways that wait alike go alike from here on: a header line of the chunk
+    // that both wait for is one and the same line.
+    if (chunk.strict_shared_from == kNotShared && alike(chunk.strict[0], chunk.strict[1])) {
+        chunk.strict_shared_from = chunk.strict[0].found.size();
+    }
+    if (chunk.loose_shared_from == kNotShared && alike(chunk.loose[0], chunk.loose[1])) {
+        chunk.loose_shared_from = chunk.loose[0].found.size();
     }
 }
 
-template <bool lenient>
-void scan_chunk(TextFile& file, Chunk& chunk) {
-    const LineStops stops = stops_for_mark(kHeaderMark, lenient);
-    HeaderText text;
-    text.name.reserve(kMaxLineLength);
+// Whether a way waits for the candidate of a header line of the chunk.
+template <typename Way>
+bool waits_behind(const Way& way) {
+    return way.reading.awaits_candidate && !way.reading.header_in_front;
+}
+
+// A line behind the chunk's end, to the ways that wait for a candidate of
+// a header line of the chunk; the line's own headers are the next chunk's.
+void feed_line_behind(Chunk& chunk, const Feed& feed) {
+    for (int s = 0; s < 2; ++s) {
+        StrictWay& way = chunk.strict[s];
+        if (waits_behind(way) && read_strictly(way.reading, feed.text) && !feed.lenient &&
+            (s == 0 || chunk.strict_shared_from == kNotShared)) {
+            keep(way.found, way.reading.name, feed);
+        }
+    }
+    for (int l = 0; l < 2; ++l) {
+        LenientWay& way = chunk.loose[l];
+        if (!waits_behind(way)) {
+            continue;
+        }
+        switch (read_leniently(way.reading, feed.text)) {
+            case LenientStep::nothing:
+                // A blank line leaves it waiting; any other line is taken.
+                way.consumes_next = !way.reading.awaits_candidate;
+                break;
+            case LenientStep::header:
+                way.reading.awaits_candidate = false;  // the next chunk's header line
+                way.consumes_next = false;
+                break;
+            case LenientStep::object:
+                for (int s = 0; s < 2; ++s) {
+                    count_lenient_object(chunk.finding[s][l], way.reading, way.behind_header[s]);
+                }
+                if (feed.lenient && (l == 0 || chunk.loose_shared_from == kNotShared)) {
+                    keep(way.found, way.reading.name, feed);
+                }
+                way.consumes_next = true;
+                break;
+        }
+    }
+}
+
+bool any_waits(const Chunk& chunk) {
+    return chunk.strict[0].reading.awaits_candidate || chunk.strict[1].reading.awaits_candidate ||
+           chunk.loose[0].reading.awaits_candidate || chunk.loose[1].reading.awaits_candidate;
+}
+
+bool any_waits_behind(const Chunk& chunk) {
+    return waits_behind(chunk.strict[0]) || waits_behind(chunk.strict[1]) ||
+           waits_behind(chunk.loose[0]) || waits_behind(chunk.loose[1]);
+}
+
+void scan_chunk(TextFile& file, Chunk& chunk, bool lenient) {
+    const LineStops stops = header_stops();
+    chunk.strict[1].reading.awaits_candidate = true;
+    chunk.strict[1].reading.header_in_front = true;
+    chunk.loose[1].reading.awaits_candidate = true;
+    chunk.loose[1].reading.header_in_front = true;
+
+    Feed feed;
+    feed.lenient = lenient;
     std::uint64_t lines = 0;  // read or passed from the chunk's start
-    std::uint64_t owned = 0;  // of those, the ones that start in the chunk
-    std::string_view line;
-    bool have_line = false;  // `line` is the next to examine, already read
     const auto at_limit = [&] {
         return next_line_offset(file) >= chunk.limit || end_of_text(file);
     };
-
-    // The first line that a header line in front of the chunk could consume.
-    if constexpr (lenient) {
-        while (!have_line && !at_limit()) {
-            line = read_text_line(file);
-            owned = ++lines;
-            have_line = !is_blank(line);
-        }
-        chunk.has_first = have_line;
-        chunk.consumed.next_free = lines + 1;
-    } else {
-        chunk.has_first = !at_limit();
-        chunk.consumed.next_free = 2;
-    }
-
-    for (;;) {
-        if (!have_line) {
-            if (at_limit()) {
-                break;
-            }
+    while (!at_limit()) {
+        if (!any_waits(chunk)) {
             lines += skip_lines_without(file, stops, chunk.limit);
-            owned = lines;
             if (at_limit()) {
                 break;
             }
-            line = read_text_line(file);
-            owned = ++lines;
         }
-        have_line = false;
-        const std::size_t at = find_mark<lenient>(line, kHeaderMark);
-        if (at == std::string_view::npos) {
-            continue;
-        }
-        const std::uint64_t header_line = lines;
-        const FollowedHeader followed = follow_header<lenient>(file, line, at, text, chunk.limit);
-        lines += followed.lines;
-        owned += followed.lines_before;
-        const HeaderLine header{header_line, lines, followed.tri_mesh,
-                                followed.chain_at != std::string_view::npos,
-                                followed.offset >= chunk.limit};
-        take_both_ways(chunk, header, text, followed);
-        // The candidate is the next line to look at for a header of its own
-        // (for the way on which this header line was consumed itself).
-        if (!header.beyond) {
-            line = followed.candidate;
-            have_line = true;
-        }
+        feed.offset = next_line_offset(file);
+        feed.text = read_text_line(file);
+        feed.line = ++lines;
+        // The lines passed over above come behind one that is not blank:
+        // until it, the second lenient way waits and every line is read.
+        chunk.not_blank = chunk.not_blank || !is_blank(feed.text);
+        feed_line(chunk, feed);
     }
-    chunk.lines = owned;
+    chunk.lines = lines;
     chunk.text_ended = next_line_offset(file) < chunk.limit;
+    for (StrictWay& way : chunk.strict) {
+        way.consumes_next = waits_behind(way);
+    }
+    while (any_waits_behind(chunk) && !end_of_text(file)) {
+        feed.offset = next_line_offset(file);
+        feed.text = read_text_line(file);
+        feed.line = ++lines;
+        feed_line_behind(chunk, feed);
+    }
 }
 
 void run_chunk(const TextFile& file, bool lenient, Chunk& chunk) {
@@ -174,11 +228,7 @@ void run_chunk(const TextFile& file, bool lenient, Chunk& chunk) {
         TextFile reader;
         share_text_file(reader, file, chunk.start);
         reader.on_scanning_thread = true;
-        if (lenient) {
-            scan_chunk<true>(reader, chunk);
-        } else {
-            scan_chunk<false>(reader, chunk);
-        }
+        scan_chunk(reader, chunk, lenient);
     } catch (...) {
         chunk.error = std::current_exception();
     }
@@ -207,19 +257,29 @@ std::vector<Chunk> cut_into_chunks(const TextFile& file, const std::vector<std::
     return chunks;
 }
 
-void hand_over(const std::vector<ChunkHeader>& headers, std::size_t from, std::uint64_t base,
+void hand_over(const std::vector<ChunkObject>& objects, std::size_t from, std::uint64_t base,
                const FoundHeaderFn& found) {
-    for (std::size_t i = from; i < headers.size(); ++i) {
-        const ChunkHeader& h = headers[i];
-        // Numbered as the plain pass numbers them: 32 bits, wrapping.
-        found(FoundHeader{h.name, static_cast<std::uint32_t>(base + h.line), h.offset, h.apart,
-                          h.spelled_otherwise});
+    for (std::size_t i = from; i < objects.size(); ++i) {
+        const ChunkObject& o = objects[i];
+        found(FoundHeader{o.name, base + o.line, o.offset, o.counts});
+    }
+}
+
+// The objects of one reading's way through a chunk: those of the way taken
+// up to where the ways go alike, then those of the first way.
+template <typename Way>
+void hand_over_way(const Way (&ways)[2], std::size_t shared_from, int taken, std::uint64_t base,
+                   const FoundHeaderFn& found) {
+    hand_over(ways[taken].found, 0, base, found);
+    if (taken == 1 && shared_from != kNotShared) {
+        hand_over(ways[0].found, shared_from, base, found);
     }
 }
 
 }  // namespace
 
-void scan_headers_in_chunks(TextFile& file, bool lenient, int count, const FoundHeaderFn& found) {
+LenientFinding scan_headers_in_chunks(TextFile& file, bool lenient, int count,
+                                      const FoundHeaderFn& found) {
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) {
         throw_os_error(errno, "reading " + file.path);
@@ -229,40 +289,42 @@ void scan_headers_in_chunks(TextFile& file, bool lenient, int count, const Found
     for (int k = 1; k < count; ++k) {
         cuts.push_back(size / static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(k));
     }
-    scan_headers_cut_at(file, lenient, cuts, found);
+    return scan_headers_cut_at(file, lenient, cuts, found);
 }
 
-void scan_headers_cut_at(TextFile& file, bool lenient, const std::vector<std::uint64_t>& cuts,
-                         const FoundHeaderFn& found) {
+LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
+                                   const std::vector<std::uint64_t>& cuts,
+                                   const FoundHeaderFn& found) {
     std::vector<Chunk> chunks = cut_into_chunks(file, cuts);
 
     run_tasks(chunks.size(), [&](std::size_t k) { run_chunk(file, lenient, chunks[k]); });
 
+    LenientFinding finding;
     std::uint64_t base = 0;  // the lines of the chunks in front
-    bool consumed = false;   // the chunk's first line was consumed in front of it
+    int strict_taken = 0;    // 1: the chunk's first line is a strict candidate from in front
+    int loose_taken = 0;     // 1: its first line that is not blank is a lenient one
     for (const Chunk& chunk : chunks) {
         if (chunk.error) {
             poll_interrupt();  // a Ctrl-C ends the run from here, as in the plain pass
             std::rethrow_exception(chunk.error);
         }
-        if (chunk.has_first) {
-            const bool shared = chunk.shared_from != kNotShared;
-            if (consumed) {
-                hand_over(chunk.consumed.found, 0, base, found);
-                if (shared) {
-                    hand_over(chunk.free.found, chunk.shared_from, base, found);
-                }
-                consumed = shared ? chunk.free.consumes_next : chunk.consumed.consumes_next;
-            } else {
-                hand_over(chunk.free.found, 0, base, found);
-                consumed = chunk.free.consumes_next;
-            }
+        if (lenient) {
+            hand_over_way(chunk.loose, chunk.loose_shared_from, loose_taken, base, found);
+        } else {
+            hand_over_way(chunk.strict, chunk.strict_shared_from, strict_taken, base, found);
+        }
+        add_finding(finding, chunk.finding[strict_taken][loose_taken]);
+        strict_taken = chunk.strict[strict_taken].consumes_next ? 1 : 0;
+        if (chunk.not_blank) {
+            // A chunk of blank lines only is read past by a header line in front.
+            loose_taken = chunk.loose[loose_taken].consumes_next ? 1 : 0;
         }
         base += chunk.lines;
         if (chunk.text_ended) {
             break;
         }
     }
+    return finding;
 }
 
 int scan_threads_for(std::uint64_t size, int processors) {

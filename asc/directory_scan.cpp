@@ -1,29 +1,17 @@
 #include "asc/directory_scan.h"
 
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include "asc/header_scan.h"
-#include "asc/line_fields.h"
 #include "asc/scene_identity.h"
 #include "base/processors.h"
+#include "base/run_error.h"
 
 namespace polyfold {
 
 namespace {
-
-// The count behind the first colon at or behind `pos`, whole, 0 when there
-// is none; `pos` moves behind its digits.
-std::int32_t count_behind_colon(std::string_view line, std::size_t& pos) {
-    const std::size_t colon = line.find(':', pos);
-    if (colon == std::string_view::npos) {
-        pos = line.size();
-        return false;
-    }
-    pos = colon + 1;
-    skip_blanks(line, pos);
-    return digit_run(line, pos);
-}
 
 // The low 16 bits of a count (a digit run is never negative).
 std::uint16_t low_16_bits(std::int32_t count) {
@@ -43,9 +31,31 @@ int threads_for(const ObjectDirectory& dir, int threads) {
                             usable_processors());
 }
 
+// Notes an object in the directory's list; the list is not one of the
+// records the read-out counts, but a refusal of its memory ends the run as
+// theirs does.
+void note_object(ObjectDirectory& dir, const FoundHeader& found, ObjectEntry* entry, bool joined) {
+    try {
+        dir.objects.push_back(SceneObject{
+            .name = std::string(found.name),
+            .line = found.line,
+            .line_offset = found.offset,
+            .declared_vertices = found.counts.vertices,
+            .declared_faces = found.counts.faces,
+            .VertexCount = low_16_bits(found.counts.vertices),
+            .FaceCount = low_16_bits(found.counts.faces),
+            .entry = entry,
+            .joined = joined,
+        });
+    } catch (const std::bad_alloc&) {
+        throw_out_of_memory();
+    }
+}
+
 }  // namespace
 
-bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int threads) {
+bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int threads,
+                    LenientFinding* lenient_reading) {
     CloseOnUnwind guard{file};
     note_scanned_file(file, dir);
     std::string remembered;
@@ -53,16 +63,26 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
     bool seen = false;
     const FoundHeaderFn take = [&](const FoundHeader& found) {
         seen = true;
-        if (found.name != remembered) {
-            append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
-            remembered = found.name;
+        if (found.name == remembered) {
+            note_object(dir, found, dir.last, true);
+            return;
         }
+        // The entry's line number keeps 32 bits, as it always has; the
+        // list of objects holds it whole.
+        ObjectEntry& entry =
+            append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
+        entry.declared_vertices = found.counts.vertices;
+        entry.declared_faces = found.counts.faces;
+        entry.VertexCount = low_16_bits(found.counts.vertices);
+        entry.FaceCount = low_16_bits(found.counts.faces);
+        remembered = found.name;
+        note_object(dir, found, &entry, false);
     };
     const int chunks = threads_for(dir, threads);
-    if (chunks > 1) {
-        scan_headers_in_chunks(file, lenient, chunks, take);
-    } else {
-        scan_headers(file, lenient, take);
+    const LenientFinding finding = chunks > 1 ? scan_headers_in_chunks(file, lenient, chunks, take)
+                                              : scan_headers(file, lenient, take);
+    if (lenient_reading != nullptr) {
+        *lenient_reading = finding;
     }
     still_scanned_file(file, dir);
     close_text_file(file);
@@ -70,43 +90,13 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
 }
 
 LenientFinding find_lenient_objects(const std::string& file_name) {
-    LenientFinding finding;
     TextFile file;
     reopen_text_file(file, file_name);
-    CloseOnUnwind guard{file};
-    scan_headers(file, true, [&finding](const FoundHeader& found) {
-        ++finding.objects;
-        finding.apart = finding.apart || found.apart;
-        if (finding.spelled_otherwise.empty()) {
-            finding.spelled_otherwise = found.spelled_otherwise;
-        }
-    });
-    close_text_file(file);
+    ObjectDirectory scratch;
+    LenientFinding finding;
+    scan_directory(file, scratch, false, 1, &finding);
+    release_all(scratch);
     return finding;
-}
-
-void read_declared_counts(const std::string& file_name, ObjectDirectory& dir) {
-    TextFile file;
-    for (ObjectEntry* entry = dir.first; entry != nullptr; entry = entry->next) {
-        reopen_text_file(file, file_name);
-        CloseOnUnwind guard{file};
-        if (!opened_scanned_file(file, dir) || dir.scanned_file_changed) {
-            dir.scanned_file_changed = true;
-            return;
-        }
-        seek_text_file(file, entry->line_offset);
-        const std::string_view line = read_text_line(file);
-        if (!still_scanned_file(file, dir)) {
-            return;
-        }
-
-        std::size_t pos = 0;
-        entry->declared_vertices = count_behind_colon(line, pos);
-        entry->declared_faces = count_behind_colon(line, pos);
-        entry->VertexCount = low_16_bits(entry->declared_vertices);
-        entry->FaceCount = low_16_bits(entry->declared_faces);
-        close_text_file(file);
-    }
 }
 
 }  // namespace polyfold

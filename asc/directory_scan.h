@@ -1,42 +1,37 @@
-// The directory of objects: one pass that finds every named Tri-mesh object,
-// then the vertex and face counts declared on each object's Tri-mesh line.
+// The directory of objects: one pass that finds every named Tri-mesh object
+// with the vertex and face counts declared on its Tri-mesh line.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "asc/lenient_finding.h"
 #include "asc/text_file.h"
 #include "mesh/mesh_store.h"
 
 namespace polyfold {
 
-// Reads the open file to its end, appending an entry for every named
-// Tri-mesh object, and closes it. Returns whether a Tri-mesh header was seen.
-// The file's identity is noted in the directory at the start and compared
-// at the end (scene_identity.h).
+// Reads the open file to its end and closes it. Every Tri-mesh object goes
+// into the directory's list of objects, with its whole line number, offset
+// and declared counts; an entry, with the counts of its own Tri-mesh line,
+// is appended for each one whose name differs from the last entry's (before
+// the first entry: from the empty name). Returns whether a Tri-mesh header
+// was seen. The file's identity is noted in the directory at the start and
+// compared at the end (scene_identity.h).
 // `lenient` takes headers as real exporters also write them: the words
-// "Named object" and "Tri-mesh" in any case, and empty lines between the
-// two lines. `threads` (0: as many as the file's size and the processors
-// make worthwhile) scan a regular file in chunks; the entries come out the
-// same, appended in file order on the calling thread.
-bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false, int threads = 1);
+// "Named object" and "Tri-mesh" in any case, empty lines between the two
+// lines, and a header line right behind a header line. `threads`
+// (0: as many as the file's size and the processors make
+// worthwhile) scan a regular file in chunks; the result is the same, made
+// in file order on the calling thread.
+// The same pass reads the headers leniently too: `lenient_reading`, when
+// given, gets what that reading finds (the scan's own objects when
+// `lenient`), so that a strict scan can tell what it leaves out.
+bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false, int threads = 1,
+                    LenientFinding* lenient_reading = nullptr);
 
-// What a lenient scan would find in a file that the strict one rejects:
-// the number of Tri-mesh objects, whether any of them stands apart from its
-// Tri-mesh line, and the first mark written in another case ("Named
-// Object:", "TRI-MESH"), if any. Opens and closes the file itself.
-struct LenientFinding {
-    int objects = 0;
-    bool apart = false;
-    std::string spelled_otherwise;
-};
+// What the lenient reading finds in the file `file_name`, read once more
+// on its own (the scan gives the same finding without it). Opens and closes
+// the file itself.
 LenientFinding find_lenient_objects(const std::string& file_name);
-
-// Sets VertexCount and FaceCount of every entry from its Tri-mesh line (the
-// low 16 bits; declared_vertices and declared_faces keep the whole counts),
-// opening and closing the file once per entry. Stops, with the directory's
-// scanned_file_changed set, when the file is no longer the scanned one.
-void read_declared_counts(const std::string& file_name, ObjectDirectory& dir);
 
 }  // namespace polyfold

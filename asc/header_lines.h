@@ -1,20 +1,29 @@
-// The lines of a Tri-mesh object's header, as every pass over the scene that
-// looks for headers reads them: a header line holds "Named object: ", and
-// the line after it is taken as its Tri-mesh line whatever it holds.
-// Leniently, the marks may be written in any case and empty lines may come
-// between the two lines. Used inside asc/ only.
+// The lines of a Tri-mesh object's header, as the passes over the scene
+// that look for headers read them, in two readings that one pass feeds line
+// by line. Strictly, a header line holds "Named object: ", and the line after
+// it is its Tri-mesh line whatever it holds. Leniently, the marks may be
+// written in any case, empty lines may come between the two lines, and a
+// candidate that is a header line itself is the next header. Used inside
+// asc/ only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "asc/lenient_finding.h"
 #include "asc/text_file.h"
 
 namespace polyfold {
 
 inline constexpr std::string_view kHeaderMark = "Named object: ";
 inline constexpr std::string_view kTriMeshMark = "Tri-mesh";
+
+// The lines that either reading may take as header lines hold the j of
+// "object" in one case or the other, within reach of the whole mark; a
+// scene's other lines hardly ever do (its capital N would stop at lines such
+// as "Smoothing:" in the lenient reading's other case).
+LineStops header_stops();
 
 // The name of a header line whose "Named object: " starts at `at` (0-based):
 // from the character behind the opening double quote up to the next double
@@ -31,81 +40,69 @@ inline std::string_view header_name(std::string_view header, std::size_t at) {
 // Where `mark` occurs in `line`, written in any letter case.
 std::size_t find_in_any_case(std::string_view line, std::string_view mark);
 
-// Where `mark` occurs in `line`; with `any_case`, also written in other
-// letter cases. The strict search stays the plain one: it runs on every line.
-template <bool any_case>
-std::size_t find_mark(std::string_view line, std::string_view mark) {
-    if constexpr (any_case) {
-        return find_in_any_case(line, mark);
-    } else {
-        return line.find(mark);
-    }
-}
-
 inline bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// What a header line leads to.
-struct FollowedHeader {
-    std::string_view
-        candidate;  // its Tri-mesh line, or what stands there (valid until the next read)
-    std::uint64_t offset = 0;        // where that line starts
-    std::uint64_t lines = 0;         // the lines read for it
-    std::uint64_t lines_before = 0;  // of those, the ones that start in front of a given limit
-    bool tri_mesh = false;           // the candidate holds "Tri-mesh": the header is an object's
-    std::size_t chain_at =
-        std::string_view::npos;  // leniently, where the candidate holds a header mark
-    bool apart = false;          // empty lines stand between the two lines
+// The counts declared on a Tri-mesh line: behind its first colon, and behind
+// the next colon after the vertex count's digits, each behind any blanks;
+// whole digit runs (0 when a colon or the digits are missing).
+struct DeclaredCounts {
+    std::int32_t vertices = 0;
+    std::int32_t faces = 0;
+};
+DeclaredCounts declared_counts(std::string_view tri_mesh_line);
+
+// The strict reading, fed every line that could matter to it in file order.
+struct StrictReading {
+    bool awaits_candidate = false;  // the next line is a header line's candidate
+    // While it waits: that header line lies in front of the part of the
+    // file being read, whose reader finds its object.
+    bool header_in_front = false;
+    std::string name;  // the header line's name
 };
 
-// A header's own text, kept before the next read ends the header line's view.
-struct HeaderText {
-    std::string name;
-    std::string spelled_otherwise;  // a mark as written in another case, or empty
-};
-
-// Reads what follows the header line `header`, whose mark starts at `at`:
-// takes its name, then reads the candidate Tri-mesh line (leniently, behind
-// any empty lines) with no test for the end of the text, as the header scan
-// always has.
-template <bool lenient>
-FollowedHeader follow_header(TextFile& file, std::string_view header, std::size_t at,
-                             HeaderText& text, std::uint64_t limit = kNoLimit) {
-    text.name.assign(header_name(header, at));
-    text.spelled_otherwise.clear();
-    const std::string_view mark = kHeaderMark.substr(0, kHeaderMark.size() - 1);
-    if (lenient && header.substr(at, mark.size()) != mark) {
-        text.spelled_otherwise = header.substr(at, mark.size());
+// Takes the next line; true when it is the Tri-mesh line of the object that
+// reading.name names.
+inline bool read_strictly(StrictReading& reading, std::string_view line) {
+    if (reading.awaits_candidate) {
+        const bool in_front = reading.header_in_front;
+        reading.awaits_candidate = false;
+        reading.header_in_front = false;
+        return !in_front && line.find(kTriMeshMark) != std::string_view::npos;
     }
-
-    FollowedHeader followed;
-    const auto read_one = [&] {
-        followed.offset = next_line_offset(file);
-        followed.candidate = read_text_line(file);
-        ++followed.lines;
-        if (followed.offset < limit) {
-            ++followed.lines_before;
-        }
-    };
-    read_one();
-    while (lenient && is_blank(followed.candidate) && !end_of_text(file)) {
-        followed.apart = true;
-        read_one();
+    const std::size_t at = line.find(kHeaderMark);
+    if (at != std::string_view::npos) {
+        reading.awaits_candidate = true;
+        reading.header_in_front = false;
+        reading.name.assign(header_name(line, at));
     }
-    const std::size_t mesh_at = find_mark<lenient>(followed.candidate, kTriMeshMark);
-    if (mesh_at == std::string_view::npos) {
-        if (lenient) {
-            followed.chain_at = find_mark<true>(followed.candidate, kHeaderMark);
-        }
-        return followed;
-    }
-    followed.tri_mesh = true;
-    const std::string_view written_mesh = followed.candidate.substr(mesh_at, kTriMeshMark.size());
-    if (text.spelled_otherwise.empty() && written_mesh != kTriMeshMark) {
-        text.spelled_otherwise = written_mesh;
-    }
-    return followed;
+    return false;
 }
+
+// The lenient reading, fed the same lines.
+struct LenientReading {
+    bool awaits_candidate = false;  // a header line waits for its next line that is not blank
+    bool header_in_front = false;   // as in StrictReading
+    bool apart = false;             // blank lines came between
+    std::string name;
+    std::string spelled_otherwise;  // a mark of this header written in another case
+};
+
+enum class LenientStep {
+    nothing,
+    header,  // the line is a header line (perhaps the waiting one's candidate)
+    object,  // the line is the Tri-mesh line of the object that reading.name names
+};
+
+LenientStep read_leniently(LenientReading& reading, std::string_view line);
+
+// Adds an object of the lenient reading to `finding`; `behind_header`: its
+// header line was the strict reading's candidate.
+void count_lenient_object(LenientFinding& finding, const LenientReading& reading,
+                          bool behind_header);
+
+// Adds what a later part of the file found to what the parts in front found.
+void add_finding(LenientFinding& finding, const LenientFinding& later);
 
 }  // namespace polyfold

@@ -1,52 +1,49 @@
 #include "asc/header_scan.h"
 
-#include "asc/header_lines.h"
-
 namespace polyfold {
 
-namespace {
-
-template <bool lenient>
-void scan_whole(TextFile& file, const FoundHeaderFn& found) {
-    // Line numbers are 32-bit signed; counted unsigned so that a file of 2^31
-    // lines wraps rather than being undefined.
-    std::uint32_t line_counter = 0;
-    HeaderText text;
-    text.name.reserve(kMaxLineLength);
-    // Lines without a possible header mark are only counted, not read.
-    const LineStops header_stops = stops_for_mark(kHeaderMark, lenient);
+LenientFinding scan_headers(TextFile& file, bool lenient, const FoundHeaderFn& found) {
+    std::uint64_t line_counter = 0;
+    StrictReading strict;
+    LenientReading loose;
+    strict.name.reserve(kMaxLineLength);
+    loose.name.reserve(kMaxLineLength);
+    bool behind_header = false;  // the lenient header line was the strict reading's candidate
+    LenientFinding finding;
+    // Lines that neither reading can take as a header line, nor waits for,
+    // are only counted, not read.
+    const LineStops stops = header_stops();
 
     while (!end_of_text(file)) {
-        line_counter += static_cast<std::uint32_t>(skip_lines_without(file, header_stops));
-        if (end_of_text(file)) {
-            break;
-        }
-        ++line_counter;
-        std::string_view header = read_text_line(file);
-        std::size_t at = find_mark<lenient>(header, kHeaderMark);
-        while (at != std::string_view::npos) {
-            const FollowedHeader followed = follow_header<lenient>(file, header, at, text);
-            line_counter += static_cast<std::uint32_t>(followed.lines);
-            if (followed.tri_mesh) {
-                found(FoundHeader{text.name, line_counter, followed.offset, followed.apart,
-                                  text.spelled_otherwise});
+        if (!strict.awaits_candidate && !loose.awaits_candidate) {
+            line_counter += skip_lines_without(file, stops);
+            if (end_of_text(file)) {
                 break;
             }
-            header = followed.candidate;
-            at = followed.chain_at;
+        }
+        const std::uint64_t offset = next_line_offset(file);
+        const std::string_view line = read_text_line(file);
+        ++line_counter;
+
+        const bool strict_candidate = strict.awaits_candidate;
+        if (read_strictly(strict, line) && !lenient) {
+            found(FoundHeader{strict.name, line_counter, offset, declared_counts(line)});
+        }
+        switch (read_leniently(loose, line)) {
+            case LenientStep::nothing:
+                break;
+            case LenientStep::header:
+                behind_header = strict_candidate;
+                break;
+            case LenientStep::object:
+                count_lenient_object(finding, loose, behind_header);
+                if (lenient) {
+                    found(FoundHeader{loose.name, line_counter, offset, declared_counts(line)});
+                }
+                break;
         }
     }
-}
-
-}  // namespace
-
-void scan_headers(TextFile& file, bool lenient, const FoundHeaderFn& found) {
-    // The strict pass runs on every scene: it gets its own copy of the loop.
-    if (lenient) {
-        scan_whole<true>(file, found);
-    } else {
-        scan_whole<false>(file, found);
-    }
+    return finding;
 }
 
 }  // namespace polyfold

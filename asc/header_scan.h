@@ -1,7 +1,8 @@
 // The pass that finds every Tri-mesh object's header, over the whole file on
-// one thread or over chunks of it on several. Both hand the headers over on
-// the calling thread, in file order, with the same line numbers and offsets.
-// Used inside asc/ (and by its tests).
+// one thread or over chunks of it on several. Both hand the objects over on
+// the calling thread, in file order, with the same line numbers, offsets and
+// counts, and give the same lenient finding. Used inside asc/ (and by its
+// tests).
 #pragma once
 
 #include <cstdint>
@@ -9,42 +10,41 @@
 #include <string_view>
 #include <vector>
 
+#include "asc/header_lines.h"
+#include "asc/lenient_finding.h"
 #include "asc/text_file.h"
 
 namespace polyfold {
 
-// A Tri-mesh object's header as the pass finds it.
+// A Tri-mesh object as the pass finds it.
 struct FoundHeader {
     std::string_view name;
-    std::uint32_t line = 0;              // the Tri-mesh line's number
-    std::uint64_t offset = 0;            // and where it starts
-    bool apart = false;                  // empty lines stand between the two lines
-    std::string_view spelled_otherwise;  // a mark as written in another case, or empty
+    std::uint64_t line = 0;    // the Tri-mesh line's number, whole
+    std::uint64_t offset = 0;  // and where it starts
+    DeclaredCounts counts;     // declared on it
 };
 
 using FoundHeaderFn = std::function<void(const FoundHeader&)>;
 
 // One pass over the open file, from where it stands to the end of the text,
-// that hands every Tri-mesh object's header to `found`. A header line's
-// candidate Tri-mesh line is consumed whatever it holds and is never a
-// header itself; leniently, a candidate that is a header is taken as the
-// next header, so that nothing the strict pass finds is lost by skipping an
-// empty line.
-void scan_headers(TextFile& file, bool lenient, const FoundHeaderFn& found);
+// that reads the header lines both ways at once (asc/header_lines.h): it
+// hands every Tri-mesh object of one reading to `found` (the lenient one
+// when `lenient`) and returns what the lenient one finds.
+LenientFinding scan_headers(TextFile& file, bool lenient, const FoundHeaderFn& found);
 
 // The same pass over the open regular file from its start, cut into `chunks`
 // pieces at line starts, each scanned on a thread of its own (the first on
 // the calling thread, which also takes the chunks of any thread that cannot
-// be started). Of the headers of one name that come right behind each other,
-// some may be handed over once only: the directory keeps one entry for such
-// a run anyway. A read error or Ctrl-C on any thread ends the pass as it
+// be started). A read error or Ctrl-C on any thread ends the pass as it
 // would end the plain one, once every thread has stopped.
-void scan_headers_in_chunks(TextFile& file, bool lenient, int chunks, const FoundHeaderFn& found);
+LenientFinding scan_headers_in_chunks(TextFile& file, bool lenient, int chunks,
+                                      const FoundHeaderFn& found);
 
 // The same with a chunk starting at the first line start at or behind each
 // of the rising offsets `cuts`.
-void scan_headers_cut_at(TextFile& file, bool lenient, const std::vector<std::uint64_t>& cuts,
-                         const FoundHeaderFn& found);
+LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
+                                   const std::vector<std::uint64_t>& cuts,
+                                   const FoundHeaderFn& found);
 
 // How many threads the pass is worth for a file of `size` bytes with
 // `processors` to run on: one below 4 processors or for a file of less than

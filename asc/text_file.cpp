@@ -222,9 +222,9 @@ std::string_view read_text_line(TextFile& file) {
     }
 }
 
-LineStops stops_for_mark(std::string_view mark, bool any_case) {
+LineStops stops_for_mark(std::string_view mark, bool any_case, std::size_t letter) {
     LineStops stops;
-    stops.first = mark.front();
+    stops.first = mark[letter];
     stops.second = stops.first;
     if (any_case) {
         const char c = stops.first;
@@ -234,7 +234,7 @@ LineStops stops_for_mark(std::string_view mark, bool any_case) {
             stops.second = static_cast<char>(c - 'A' + 'a');
         }
     }
-    stops.within = mark.size() > kMaxLineLength ? 0 : kMaxLineLength - mark.size() + 1;
+    stops.within = mark.size() > kMaxLineLength ? 0 : kMaxLineLength - mark.size() + letter + 1;
     return stops;
 }
 

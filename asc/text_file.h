@@ -80,9 +80,9 @@ bool end_of_text(TextFile& file);
 std::string_view read_text_line(TextFile& file);
 
 // The stops (asc/line_scan.h) for lines that may hold `mark` (not empty)
-// within their first 255 characters: its first character, in either case
-// when `any_case`.
-LineStops stops_for_mark(std::string_view mark, bool any_case);
+// within their first 255 characters: its character at `letter`, in either
+// case when `any_case`.
+LineStops stops_for_mark(std::string_view mark, bool any_case, std::size_t letter = 0);
 
 // From a line start, moves over the lines that hold none of the stop bytes
 // within their first `within` characters and returns how many it passed:

@@ -87,10 +87,9 @@ void scan(const GeneratedScene& scene, ObjectDirectory& dir) {
         std::abort();
     }
     scan_directory(file, dir);
-    read_declared_counts(scene.path, dir);
 }
 
-// One pass over the whole file plus one short read per object.
+// One pass over the whole file, which also takes each object's counts.
 void BM_ScanDirectory(benchmark::State& state) {
     const GeneratedScene& scene = large_scene();
     for (auto _ : state) {

@@ -58,7 +58,6 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         }
         return 1;
     }
-    read_declared_counts(path, dir);
     if (dir.scanned_file_changed) {
         write_error("ERROR: File " + path + " was changed while polyfold was reading it!");
         return 1;

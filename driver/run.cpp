@@ -113,7 +113,6 @@ bool read_directory(Run& run, TextFile& file) {
         }
         return false;
     }
-    read_declared_counts(run.settings.input_path, run.directory);
     return true;
 }
 

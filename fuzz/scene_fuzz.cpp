@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as a scene file, through every phase that
-// reads or computes (scan, counts, mesh reading, centring, normals, the file
+// reads or computes (scan, mesh reading, centring, normals, the file
 // header), the phases up to the normals through tests/support/pipeline,
 // which this target compiles in. The header pass over chunks, cut where the
-// bytes say, must find what the plain pass finds. Build with clang:
+// bytes say, must find what the plain pass finds, and the pass's two
+// readings must agree with each other. Build with clang:
 // cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPOLYFOLD_FUZZ=ON, then
 // ./build-fuzz/polyfold_scene_fuzz -max_total_time=60.
 #include <unistd.h>
@@ -52,6 +53,55 @@ void compare_chunked_pass(const std::string& path, const std::uint8_t* data, std
     }
 }
 
+// The two readings of one pass against each other: the lenient finding is
+// the same whichever reading is handed over, it counts the lenient one's
+// objects, and the lenient reading finds more than the strict one only when
+// it says why the strict one passes some over.
+void compare_readings(const std::string& path) {
+    using namespace polyfold;
+    const support::HeaderPass strict = support::plain_header_pass(path, false);
+    const support::HeaderPass lenient = support::plain_header_pass(path, true);
+    const LenientFinding& finding = strict.finding;
+    const bool says_why =
+        finding.apart || finding.behind_header || !finding.spelled_otherwise.empty();
+    if (lenient.finding != finding || finding.objects != lenient.headers.size() ||
+        (lenient.headers.size() > strict.headers.size() && !says_why)) {
+        std::abort();
+    }
+}
+
+// The directory holds every object the pass hands over, and an entry for
+// each that is not joined into the one in front, with its counts.
+void compare_directory(const std::string& path, const polyfold::ObjectDirectory& dir,
+                       bool lenient) {
+    using namespace polyfold;
+    const support::HeaderPass pass = support::plain_header_pass(path, lenient);
+    if (pass.headers.size() != dir.objects.size()) {
+        std::abort();
+    }
+    const ObjectEntry* entry = dir.first;
+    for (std::size_t i = 0; i < dir.objects.size(); ++i) {
+        const SceneObject& o = dir.objects[i];
+        const support::PassedHeader& h = pass.headers[i];
+        if (o.name != h.name || o.line != h.line || o.line_offset != h.offset ||
+            o.declared_vertices != h.vertices || o.declared_faces != h.faces ||
+            (o.entry != nullptr && o.entry->Name != o.name)) {
+            std::abort();
+        }
+        if (!o.joined) {
+            if (o.entry != entry || entry->ObjectLine != static_cast<std::int32_t>(o.line) ||
+                entry->declared_vertices != o.declared_vertices ||
+                entry->declared_faces != o.declared_faces) {
+                std::abort();
+            }
+            entry = entry->next;
+        }
+    }
+    if (entry != nullptr) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,10 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size > 0) {
             compare_chunked_pass(path, data, size, lenient);
         }
+        compare_readings(path);
         const support::SceneScan scan = support::scan_scene(path, dir, lenient);
-        if (scan == support::SceneScan::no_tri_mesh && !lenient) {
-            find_lenient_objects(path);  // the hint of a rejected file
-        }
+        compare_directory(path, dir, lenient);
         if (scan == support::SceneScan::scanned) {
             ConversionSettings settings;
             settings.input_path = path;

@@ -181,6 +181,7 @@ void release_all(ObjectDirectory& dir) {
         release_record(dir, entry);
     }
     dir.last = nullptr;
+    dir.objects.clear();
 }
 
 }  // namespace polyfold

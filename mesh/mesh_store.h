@@ -55,9 +55,27 @@ struct ObjectEntry {
     std::vector<VertexRecord*> vertex_index;
 };
 
+// A Tri-mesh object of the scene as the scan found it. The directory lists
+// every one, also those that have no entry of their own: an object named as
+// the entry made last is joined into that entry (and an object with an empty
+// name before any entry into none), and allocates nothing that the memory
+// read-out counts.
+struct SceneObject {
+    std::string name;
+    std::uint64_t line = 0;              // 1-based number of its Tri-mesh line, whole
+    std::uint64_t line_offset = 0;       // where that line starts
+    std::int32_t declared_vertices = 0;  // the counts declared on it, whole
+    std::int32_t declared_faces = 0;
+    std::uint16_t VertexCount = 0;  // and their low 16 bits
+    std::uint16_t FaceCount = 0;
+    ObjectEntry* entry = nullptr;  // its own entry, the one it is joined into, or none
+    bool joined = false;           // it has no entry of its own
+};
+
 struct ObjectDirectory {
     ObjectEntry* first = nullptr;
     ObjectEntry* last = nullptr;
+    std::vector<SceneObject> objects;  // every Tri-mesh object, in file order
 
     MemoryMeter* meter = nullptr;     // accounts for every record; none in some tests
     std::function<void()> on_change;  // redraws the memory read-out
@@ -100,7 +118,8 @@ ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name);
 void release_records(ObjectDirectory& dir, ObjectEntry& entry);
 
 // Releases every record in directory order: each entry's vertices, then its
-// faces (a gauge redraw after each), then the entry itself (no redraw).
+// faces (a gauge redraw after each), then the entry itself (no redraw); the
+// list of objects is emptied with them.
 void release_all(ObjectDirectory& dir);
 
 }  // namespace polyfold

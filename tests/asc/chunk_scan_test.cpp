@@ -14,8 +14,18 @@ namespace polyfold {
 
 namespace support {
 void PrintTo(const PassedHeader& h, std::ostream* os) {
-    *os << "{\"" << h.name << "\", line " << h.line << ", offset " << h.offset
-        << (h.apart ? ", apart" : "") << ", \"" << h.spelled_otherwise << "\"}";
+    *os << "{\"" << h.name << "\", line " << h.line << ", offset " << h.offset << ", " << h.vertices
+        << ", " << h.faces << "}";
+}
+void PrintTo(const HeaderPass& p, std::ostream* os) {
+    *os << "{";
+    for (const PassedHeader& h : p.headers) {
+        PrintTo(h, os);
+        *os << " ";
+    }
+    *os << "finding ";
+    polyfold::PrintTo(p.finding, os);
+    *os << "}";
 }
 }  // namespace support
 
@@ -25,6 +35,7 @@ using support::TempDir;
 
 using support::header_pass_cut_at;
 using support::header_pass_in_chunks;
+using support::HeaderPass;
 using support::PassedHeader;
 using support::plain_header_pass;
 
@@ -55,6 +66,9 @@ std::vector<split_texts::Text> boundary_texts() {
         {"ways that part with one name and meet before it comes again",
          "Named object: \"Z\"\nNamed object: \"A\"\nNamed object: \"B\" Tri-mesh\n" + kMesh +
              "\nNamed object: \"Cam\"\nCamera\nNamed object: \"A\"\n" + kMesh + "\n"},
+        {"lenient objects behind header lines, spelled and apart",
+         "Named object: \"L1\"\nNamed object: \"A\"\n" + kMesh + "\nNamed Object: \"B\"\n\n" +
+             kMesh + "\nNamed object: \"C\"\nNamed object: \"D\"\nNamed object: \"E\"\nTRI-MESH\n"},
         {"one name over and over", kBox + "\n" + kMesh + "\n" + kBox + "\n" + kMesh + "\n" + kBox +
                                        "\n" + kMesh + "\nNamed object: \"B\"\n" + kMesh + "\n" +
                                        kBox + "\n" + kMesh + "\n" + kBox + "\n" + kMesh + "\n"},
@@ -84,7 +98,7 @@ TEST(ChunkScan, EveryThreadCountAndBufferSizeFindsWhatThePlainPassFinds) {
         const std::string path = dir.write("chunks.asc", t.bytes);
         for (const bool lenient : {false, true}) {
             SCOPED_TRACE(lenient ? "lenient" : "strict");
-            const std::vector<PassedHeader> expected = plain_header_pass(path, lenient);
+            const HeaderPass expected = plain_header_pass(path, lenient);
             for (std::size_t buffer = 1; buffer <= t.bytes.size() + 1; ++buffer) {
                 for (int threads = 1; threads <= 8; ++threads) {
                     ASSERT_EQ(header_pass_in_chunks(path, lenient, threads, buffer), expected)
@@ -104,12 +118,53 @@ TEST(ChunkScan, CutsAtEveryByteFindWhatThePlainPassFinds) {
         SCOPED_TRACE(t.label);
         const std::string path = dir.write("cut.asc", t.bytes);
         for (const bool lenient : {false, true}) {
-            const std::vector<PassedHeader> expected = plain_header_pass(path, lenient);
+            const HeaderPass expected = plain_header_pass(path, lenient);
             for (std::uint64_t cut = 1; cut < t.bytes.size(); ++cut) {
                 ASSERT_EQ(header_pass_cut_at(path, lenient, {cut}, kReadSize), expected)
                     << "cut at " << cut << (lenient ? ", lenient" : "");
                 ASSERT_EQ(header_pass_cut_at(path, lenient, {cut, cut + 23}, kReadSize), expected)
                     << "cuts at " << cut << " and " << cut + 23 << (lenient ? ", lenient" : "");
+            }
+        }
+    }
+}
+
+// Every object of a run of one name is handed over, with its own line and
+// counts, wherever the chunks are cut: none of them is lost at a cut, nor
+// handed over twice.
+TEST(ChunkScan, FollowersOfOneNameAreEachHandedOverAtEveryCut) {
+    const std::string text = kBox + "\r\nTri-mesh, Vertices: 1 Faces: 2\r\n" + kBox +
+                             "\r\nTri-mesh, Vertices: 3 Faces: 4\r\nNamed object: \"Cam\"\r\n" +
+                             "Camera\r\n" + kBox + "\r\nTri-mesh, Vertices: 5 Faces: 6\r\n" + kBox +
+                             "\r\n" + kBox + "\r\nTri-mesh, Vertices: 7 Faces: 8\r\n";
+    TempDir dir;
+    const std::string path = dir.write("followers.asc", text);
+    const auto at = [&text](int n) {
+        std::uint64_t offset = 0;
+        for (int k = 1; k < n; ++k) {
+            offset = text.find("\r\n", offset) + 2;
+        }
+        return offset;
+    };
+    // Strictly the header line of line 9 takes line 10 as its candidate;
+    // leniently line 10 is the next header line.
+    std::vector<PassedHeader> strict = {
+        {"Box01", 2, at(2), 1, 2},
+        {"Box01", 4, at(4), 3, 4},
+        {"Box01", 8, at(8), 5, 6},
+    };
+    std::vector<PassedHeader> lenient = strict;
+    lenient.push_back({"Box01", 11, at(11), 7, 8});
+    ASSERT_EQ(plain_header_pass(path, false).headers, strict);
+    ASSERT_EQ(plain_header_pass(path, true).headers, lenient);
+    for (const bool lenient_pass : {false, true}) {
+        const std::vector<PassedHeader>& expected = lenient_pass ? lenient : strict;
+        for (std::uint64_t cut = 1; cut < text.size(); ++cut) {
+            for (const std::vector<std::uint64_t>& cuts :
+                 {std::vector<std::uint64_t>{cut}, std::vector<std::uint64_t>{cut, cut + 23},
+                  std::vector<std::uint64_t>{cut, cut + 1, cut + 40, cut + 41}}) {
+                ASSERT_EQ(header_pass_cut_at(path, lenient_pass, cuts, kReadSize).headers, expected)
+                    << "cuts from " << cut << (lenient_pass ? ", lenient" : "");
             }
         }
     }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "base/run_error.h"
 #include "tests/asc/split_texts.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/temp_dir.h"
@@ -188,7 +188,6 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
         ObjectDirectory directory;
         EXPECT_EQ(scan_directory(file, directory), c.seen);
         EXPECT_EQ(file.fd, -1) << "the scan closes the file";
-        read_declared_counts(path, directory);
 
         std::vector<Expected> found;
         for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
@@ -202,17 +201,20 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
 
 struct Found {
     std::string name;
-    std::int32_t line;
+    std::uint64_t line;
     std::uint64_t offset;
+    bool joined;
     bool operator==(const Found&) const = default;
 };
 
 void PrintTo(const Found& f, std::ostream* os) {
-    *os << "{\"" << f.name << "\", line " << f.line << ", offset " << f.offset << "}";
+    *os << "{\"" << f.name << "\", line " << f.line << ", offset " << f.offset
+        << (f.joined ? ", joined" : "") << "}";
 }
 
 // The scan worked out on the lines as split_texts::split gives them, one
-// whole line after the other.
+// whole line after the other: every object, each marked as joined when it
+// has the name of the entry made last.
 std::vector<Found> plain_scan(const std::string& bytes, bool& seen) {
     const std::vector<split_texts::Line> lines = split_texts::split(bytes);
     const std::string_view mark = "Named object: ";
@@ -235,17 +237,16 @@ std::vector<Found> plain_scan(const std::string& bytes, bool& seen) {
             continue;
         }
         seen = true;
-        if (name != remembered) {
-            found.push_back({name, static_cast<std::int32_t>(n), lines[n - 1].offset});
-            remembered = name;
-        }
+        found.push_back({name, n, lines[n - 1].offset, name == remembered});
+        remembered = name;
     }
     return found;
 }
 
 // Whatever the buffer size, from 1 byte up, the scan finds the same objects
 // at the same lines and offsets as the plain scan line by line: line ends,
-// marks and names split between reads, Ctrl-Z anywhere.
+// marks and names split between reads, Ctrl-Z anywhere. The entries are the
+// objects that are not joined, in the same order.
 TEST(DirectoryScan, EveryBufferSizeFindsTheSameObjects) {
     TempDir dir;
     split_texts::with_every_buffer_size(dir, [](const split_texts::Text& t, TextFile& file) {
@@ -253,13 +254,90 @@ TEST(DirectoryScan, EveryBufferSizeFindsTheSameObjects) {
         const std::vector<Found> expected = plain_scan(t.bytes, seen);
         ObjectDirectory directory;
         EXPECT_EQ(scan_directory(file, directory), seen);
-        std::vector<Found> found;
-        for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
-            found.push_back({e->Name, e->ObjectLine, e->line_offset});
+        std::vector<Found> objects;
+        for (const SceneObject& o : directory.objects) {
+            objects.push_back({o.name, o.line, o.line_offset, o.joined});
         }
-        EXPECT_EQ(found, expected);
+        EXPECT_EQ(objects, expected);
+        std::vector<Found> entries;
+        for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+            entries.push_back(
+                {e->Name, static_cast<std::uint64_t>(e->ObjectLine), e->line_offset, false});
+        }
+        std::vector<Found> not_joined;
+        for (const Found& f : expected) {
+            if (!f.joined) {
+                not_joined.push_back(f);
+            }
+        }
+        EXPECT_EQ(entries, not_joined);
         release_all(directory);
     });
+}
+
+// Every Tri-mesh object is in the list, with the counts of its own line;
+// one named as the entry made last is joined into that entry (a leading one
+// with an empty name into none) and allocates nothing the read-out counts.
+// So does the pass in chunks, wherever it cuts.
+TEST(DirectoryScan, ListsEveryObjectAndJoinsFollowersOfOneNameIntoItsEntry) {
+    TempDir dir;
+    const std::string text =
+        join({"Named object: \"\"", "Tri-mesh, Vertices: 1 Faces: 2", kBox, kMesh, kBox,
+              "Tri-mesh, Vertices: 3 Faces: 1", "Named object: \"Light\"", "Direct light", kBox,
+              "Tri-mesh, Vertices: 5 Faces: 6", "Named object: \"Ball\"",
+              "Tri-mesh, Vertices: 70000 Faces: 4", kBox, kMesh});
+    const std::string path = dir.write("scene.asc", text);
+    struct Object {
+        std::string name;
+        std::uint64_t line;
+        std::int32_t vertices, faces;
+        std::uint16_t low_vertices;
+        int entry;  // the entry's place in the directory, -1 for none
+        bool joined;
+        bool operator==(const Object&) const = default;
+    };
+    const std::vector<Object> expected = {
+        {"", 2, 1, 2, 1, -1, true},
+        {"Box01", 4, 8, 12, 8, 0, false},
+        {"Box01", 6, 3, 1, 3, 0, true},
+        {"Box01", 10, 5, 6, 5, 0, true},
+        {"Ball", 12, 70000, 4, 4464, 1, false},
+        {"Box01", 14, 8, 12, 8, 2, false},
+    };
+    for (const int threads : {1, 2, 3, 5}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        MemoryMeter meter;
+        meter.available_at_start = 1 << 20;
+        ObjectDirectory directory;
+        directory.meter = &meter;
+        int redraws = 0;
+        directory.on_change = [&] { ++redraws; };
+        TextFile file;
+        ASSERT_TRUE(open_text_file(file, path));
+        EXPECT_TRUE(scan_directory(file, directory, false, threads));
+
+        std::vector<const ObjectEntry*> entries;
+        for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
+            entries.push_back(e);
+        }
+        std::vector<Object> objects;
+        for (const SceneObject& o : directory.objects) {
+            const auto at = std::find(entries.begin(), entries.end(), o.entry);
+            objects.push_back({o.name, o.line, o.declared_vertices, o.declared_faces, o.VertexCount,
+                               at == entries.end() ? -1 : static_cast<int>(at - entries.begin()),
+                               o.joined});
+            EXPECT_EQ(text.compare(o.line_offset, 8, "Tri-mesh"), 0) << "line " << o.line;
+        }
+        EXPECT_EQ(objects, expected);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[1]->declared_vertices, 70000);
+        EXPECT_EQ(entries[1]->VertexCount, 4464);
+        EXPECT_EQ(entries[1]->FaceCount, 4);
+        EXPECT_EQ(redraws, 3);
+        EXPECT_EQ(meter.held, static_cast<std::int64_t>(3 * sizeof(ObjectEntry)));
+        release_all(directory);
+        EXPECT_TRUE(directory.objects.empty());
+    }
 }
 
 TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {
@@ -273,31 +351,6 @@ TEST(DirectoryScan, EveryNewEntryRedrawsTheGauge) {
     ASSERT_TRUE(open_text_file(file, path));
     EXPECT_TRUE(scan_directory(file, directory));
     EXPECT_EQ(redraws, 3);
-    release_all(directory);
-}
-
-// The counts come from the line at the recorded offset, not from a count of
-// lines from the file's start.
-TEST(DirectoryScan, CountsAreReadAtTheRecordedOffset) {
-    TempDir dir;
-    const std::string text = join({kMesh, "Tri-mesh, Vertices: 3 Faces: 4"});
-    const std::string path = dir.write("scene.asc", text);
-    ObjectDirectory directory;
-    append_entry(directory, "Second", 1, text.find("Tri-mesh, Vertices: 3"));
-    append_entry(directory, "First", 1, 0);
-    read_declared_counts(path, directory);
-    EXPECT_EQ(directory.first->VertexCount, 3);
-    EXPECT_EQ(directory.first->FaceCount, 4);
-    EXPECT_EQ(directory.last->VertexCount, 8);
-    EXPECT_EQ(directory.last->FaceCount, 12);
-    release_all(directory);
-}
-
-TEST(DirectoryScan, CountsOfAFileThatIsGoneAreARuntimeError) {
-    TempDir dir;
-    ObjectDirectory directory;
-    append_entry(directory, "Box01", 2, 0);
-    EXPECT_THROW(read_declared_counts(dir.path() + "/gone.asc", directory), RuntimeError);
     release_all(directory);
 }
 

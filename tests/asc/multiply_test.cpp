@@ -28,7 +28,6 @@ Read read_vertex_line(const std::string& vertex_line, std::int32_t multiply, std
     TextFile file;
     EXPECT_TRUE(open_text_file(file, path));
     EXPECT_TRUE(scan_directory(file, directory));
-    read_declared_counts(path, directory);
     ConversionSettings settings;
     settings.input_path = path;
     settings.multiply = multiply;

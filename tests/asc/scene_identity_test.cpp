@@ -101,21 +101,10 @@ TEST(SceneIdentity, AChangeAfterTheScanIsCaughtByEveryLaterPass) {
         SCOPED_TRACE(change.what);
         TempDir temp;
         {
-            SCOPED_TRACE("the counts pass");
-            const std::string path = write_scene(temp);
-            ObjectDirectory dir;
-            scan(path, dir);
-            change.make(path);
-            read_declared_counts(path, dir);
-            EXPECT_EQ(dir.scanned_file_changed, !is_untouched(change));
-            release_all(dir);
-        }
-        {
             SCOPED_TRACE("the mesh reader");
             const std::string path = write_scene(temp);
             ObjectDirectory dir;
             scan(path, dir);
-            read_declared_counts(path, dir);
             change.make(path);
             const MeshReadResult read = support::read_named_mesh("Box", dir, settings_for(path));
             if (is_untouched(change)) {
@@ -154,7 +143,6 @@ TEST(SceneIdentity, AChangeDuringAPassIsCaughtAfterItsLastRead) {
             const std::string path = write_scene(temp);
             ObjectDirectory dir;
             scan(path, dir);
-            read_declared_counts(path, dir);
             bool changed = false;
             dir.on_change = [&] {
                 if (!changed) {

@@ -58,6 +58,9 @@ inline std::vector<Text> texts() {
         {"capitals N that start no header", "NNNN\r\nNamed objec\r\nNamed object:\"NoBlank\"\r\n" +
                                                 kMesh + "\r\nNormal N\r\n" + kHeader + "\r\n" +
                                                 kMesh + "\r\n"},
+        {"letters j and J that start no header",
+         "Major\r\njJjJ\r\nNamed obj\r\n" + kHeader + "\r\n" + kMesh + "\r\nJ" +
+             std::string(260, 'j') + "\r\nNamed obJect: \"Mixed\"\r\n" + kMesh + "\r\n"},
         {"a header as the last line",
          kVertex + "\r\n" + kHeader + "\r\n" + kMesh + "\r\n" + "Named object: \"Last\""},
         {"empty lines only", "\r\n\n\r\r\n\n\n\r\r"},
@@ -76,7 +79,9 @@ inline std::vector<Text> texts() {
                                             "Named object: \"\"",
                                             "Named object: \"Cam\"",
                                             "Camera",
-                                            "Face 3:    A:0 B:1 C:2 AB:1 BC:1 CA:0"};
+                                            "Face 3:    A:0 B:1 C:2 AB:1 BC:1 CA:0",
+                                            "NAMED OBJECT: \"Up\"",
+                                            "tri-mesh, Vertices: 2 Faces: 1"};
     const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r", "\r\r\n"};
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::size_t n) {

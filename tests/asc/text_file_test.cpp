@@ -250,9 +250,12 @@ TEST(TextFile, EveryBufferSizeGivesTheSameLines) {
 // and counts exactly the lines it passes, whatever the buffer size.
 TEST(TextFile, SkippingPassesOnlyLinesWithoutAStopAndCountsThem) {
     TempDir dir;
-    for (const bool any_case : {false, true}) {
-        SCOPED_TRACE(any_case ? "any case" : "exact case");
-        const LineStops stops = stops_for_mark("Named object: ", any_case);
+    // The mark's first letter in its case or in both, and its j in both.
+    for (const LineStops stops :
+         {stops_for_mark("Named object: ", false), stops_for_mark("Named object: ", true),
+          stops_for_mark("Named object: ", true, 8)}) {
+        SCOPED_TRACE(std::string{"stops "} + stops.first + stops.second + " within " +
+                     std::to_string(stops.within));
         split_texts::with_every_buffer_size(dir, [&](const split_texts::Text& t, TextFile& file) {
             const std::vector<split_texts::Line> expected = split_texts::split(t.bytes);
             std::vector<bool> read(expected.size(), false);

@@ -16,7 +16,6 @@ SceneScan scan_scene(const std::string& path, ObjectDirectory& dir, bool lenient
     if (!scan_directory(file, dir, lenient)) {
         return SceneScan::no_tri_mesh;
     }
-    read_declared_counts(path, dir);
     return SceneScan::scanned;
 }
 
@@ -64,42 +63,39 @@ std::vector<ObjectEntry*> convert_every_object(ObjectDirectory& dir,
 namespace {
 
 template <typename Pass>
-std::vector<PassedHeader> headers_of(const std::string& path, std::size_t read_limit, Pass pass) {
-    std::vector<PassedHeader> headers;
+HeaderPass headers_of(const std::string& path, std::size_t read_limit, Pass pass) {
+    HeaderPass result;
     TextFile file;
     file.read_limit = read_limit;
     reopen_text_file(file, path);
     CloseOnUnwind guard{file};
-    pass(file, [&headers](const FoundHeader& f) {
-        if (headers.empty() || headers.back().name != f.name) {
-            headers.push_back(
-                {std::string(f.name), f.line, f.offset, f.apart, std::string(f.spelled_otherwise)});
-        }
+    result.finding = pass(file, [&result](const FoundHeader& f) {
+        result.headers.push_back(
+            {std::string(f.name), f.line, f.offset, f.counts.vertices, f.counts.faces});
     });
     close_text_file(file);
-    return headers;
+    return result;
 }
 
 }  // namespace
 
-std::vector<PassedHeader> plain_header_pass(const std::string& path, bool lenient) {
+HeaderPass plain_header_pass(const std::string& path, bool lenient) {
     return headers_of(path, kReadSize, [lenient](TextFile& file, const FoundHeaderFn& found) {
-        scan_headers(file, lenient, found);
+        return scan_headers(file, lenient, found);
     });
 }
 
-std::vector<PassedHeader> header_pass_cut_at(const std::string& path, bool lenient,
-                                             const std::vector<std::uint64_t>& cuts,
-                                             std::size_t read_limit) {
+HeaderPass header_pass_cut_at(const std::string& path, bool lenient,
+                              const std::vector<std::uint64_t>& cuts, std::size_t read_limit) {
     return headers_of(path, read_limit, [&](TextFile& file, const FoundHeaderFn& found) {
-        scan_headers_cut_at(file, lenient, cuts, found);
+        return scan_headers_cut_at(file, lenient, cuts, found);
     });
 }
 
-std::vector<PassedHeader> header_pass_in_chunks(const std::string& path, bool lenient, int threads,
-                                                std::size_t read_limit) {
+HeaderPass header_pass_in_chunks(const std::string& path, bool lenient, int threads,
+                                 std::size_t read_limit) {
     return headers_of(path, read_limit, [&](TextFile& file, const FoundHeaderFn& found) {
-        scan_headers_in_chunks(file, lenient, threads, found);
+        return scan_headers_in_chunks(file, lenient, threads, found);
     });
 }
 
