@@ -89,14 +89,4 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
     return seen;
 }
 
-LenientFinding find_lenient_objects(const std::string& file_name) {
-    TextFile file;
-    reopen_text_file(file, file_name);
-    ObjectDirectory scratch;
-    LenientFinding finding;
-    scan_directory(file, scratch, false, 1, &finding);
-    release_all(scratch);
-    return finding;
-}
-
 }  // namespace polyfold

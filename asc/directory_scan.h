@@ -29,9 +29,4 @@ namespace polyfold {
 bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient = false, int threads = 1,
                     LenientFinding* lenient_reading = nullptr);
 
-// What the lenient reading finds in the file `file_name`, read once more
-// on its own (the scan gives the same finding without it). Opens and closes
-// the file itself.
-LenientFinding find_lenient_objects(const std::string& file_name);
-
 }  // namespace polyfold

@@ -1,7 +1,9 @@
 #include "driver/all_objects.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/error_lines.h"
@@ -30,6 +32,37 @@ bool convert_entry(Run& run, const ConversionSettings& settings, ObjectEntry& en
     return false;
 }
 
+// An object that the dialogue's table joins into the entry before it, or
+// that has no entry (an empty name ahead of every other), gets an entry of
+// its own for its conversion; the scan allocated none for it.
+ObjectEntry entry_of_its_own(const SceneObject& object) {
+    ObjectEntry entry;
+    entry.Name = object.name;
+    entry.ObjectLine = static_cast<std::int32_t>(object.line);
+    entry.line_offset = object.line_offset;
+    entry.VertexCount = object.VertexCount;
+    entry.FaceCount = object.FaceCount;
+    entry.declared_vertices = object.declared_vertices;
+    entry.declared_faces = object.declared_faces;
+    return entry;
+}
+
+// The records of an entry of its own go back when its conversion ends by a
+// runtime error too, without a redraw of the read-out.
+struct ReleaseOnUnwind {
+    ObjectDirectory& directory;
+    ObjectEntry& entry;
+    ~ReleaseOnUnwind() {
+        if (entry.first_vertex == nullptr && entry.first_face == nullptr) {
+            return;
+        }
+        const auto redraw = std::move(directory.on_change);
+        directory.on_change = nullptr;
+        release_records(directory, entry);
+        directory.on_change = redraw;
+    }
+};
+
 }  // namespace
 
 bool convert_all(Run& run, const Options& options) {
@@ -39,16 +72,28 @@ bool convert_all(Run& run, const Options& options) {
     if (answer == 0) {
         return false;
     }
+    std::vector<std::string> names;
+    names.reserve(run.directory.objects.size());
+    for (const SceneObject& object : run.directory.objects) {
+        names.push_back(object.name);
+    }
     const std::vector<std::string> bases =
-        all_output_bases(run.directory, output_base_name(run.settings.input_path), options.output);
+        all_output_bases(names, output_base_name(run.settings.input_path), options.output);
     const int total = static_cast<int>(bases.size());
     int converted = 0;
     int number = 0;
-    for (ObjectEntry* e = run.directory.first; e != nullptr; e = e->next) {
-        e->CreateNormals = answer == 'Y';
+    for (const SceneObject& object : run.directory.objects) {
         ConversionSettings settings = run.settings;
         settings.output_path = bases[static_cast<std::size_t>(number)] + ".qmx";
-        if (convert_entry(run, settings, *e, ++number, total)) {
+        ObjectEntry own;
+        const ReleaseOnUnwind release{run.directory, own};
+        ObjectEntry* entry = object.entry;
+        if (object.joined || entry == nullptr) {
+            own = entry_of_its_own(object);
+            entry = &own;
+        }
+        entry->CreateNormals = answer == 'Y';
+        if (convert_entry(run, settings, *entry, ++number, total)) {
             ++converted;
         }
     }
@@ -58,8 +103,13 @@ bool convert_all(Run& run, const Options& options) {
     if (converted < total) {
         summary += "; " + std::to_string(total - converted) + " failed";
     }
+    const std::uint64_t left_out =
+        left_out_count(run.directory, run.lenient_reading, run.settings.lenient);
+    if (left_out > 0) {
+        summary += "; " + left_out_text(left_out);
+    }
     const bool all_converted = total > 0 && converted == total;
-    if (all_converted) {
+    if (all_converted && left_out == 0) {
         write_line(console, summary);
     } else {
         error_line(console, summary);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/write_all.h"
@@ -69,16 +71,51 @@ std::string lenient_hint(const LenientFinding& finding) {
         return {};
     }
     const bool one = finding.objects == 1;
-    std::string hint =
-        "It holds " + std::to_string(finding.objects) + (one ? " named object" : " named objects");
-    if (finding.apart && !finding.spelled_otherwise.empty()) {
-        hint += " spelled or spaced otherwise";
+    std::string hint = "It holds " + std::to_string(finding.objects);
+    hint += one ? " named object" : " named objects";
+    const bool spelled = !finding.spelled_otherwise.empty();
+    const int ways = int{spelled} + int{finding.apart} + int{finding.behind_header};
+    if (ways > 1) {
+        // "spelled, spaced or placed otherwise", with the ways that occur.
+        std::vector<std::string_view> words;
+        if (spelled) {
+            words.push_back("spelled");
+        }
+        if (finding.apart) {
+            words.push_back("spaced");
+        }
+        if (finding.behind_header) {
+            words.push_back("placed");
+        }
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            hint += i == 0 ? " " : i + 1 == words.size() ? " or " : ", ";
+            hint += words[i];
+        }
+        hint += " otherwise";
     } else if (finding.apart) {
         hint += one ? " apart from its Tri-mesh line" : " apart from their Tri-mesh lines";
+    } else if (finding.behind_header) {
+        hint += one ? " right behind another header line" : " right behind other header lines";
     } else {
-        hint += " spelled \"" + finding.spelled_otherwise + "\"";
+        hint += " spelled \"";
+        hint += finding.spelled_otherwise;
+        hint += '"';
     }
-    return hint + "; try --lenient.";
+    hint += "; try --lenient.";
+    return hint;
+}
+
+std::string left_out_text(std::uint64_t count) {
+    std::string text = std::to_string(count);
+    text += count == 1 ? " Tri-mesh object left out, which only --lenient reads"
+                       : " Tri-mesh objects left out, which only --lenient reads";
+    return text;
+}
+
+std::uint64_t left_out_count(const ObjectDirectory& dir, const LenientFinding& lenient_reading,
+                             bool lenient) {
+    const std::uint64_t read = dir.objects.size();
+    return !lenient && lenient_reading.objects > read ? lenient_reading.objects - read : 0;
 }
 
 }  // namespace polyfold

@@ -6,11 +6,13 @@
 // as the transcript, one line per message, not cut at 80 columns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "asc/directory_scan.h"
 #include "console/console.h"
+#include "mesh/mesh_store.h"
 
 namespace polyfold {
 
@@ -23,5 +25,12 @@ void error_line(Console& console, std::string_view text);  // the text, then the
 // The line behind "File ... may not be correct .asc file" when a lenient
 // scan would read the file; empty when it would not either.
 std::string lenient_hint(const LenientFinding& finding);
+
+// How many Tri-mesh objects a strict scan left out that the lenient reading
+// of the same pass found (none after a lenient scan), and the words that say
+// so: "18 Tri-mesh objects left out, which only --lenient reads".
+std::uint64_t left_out_count(const ObjectDirectory& dir, const LenientFinding& lenient_reading,
+                             bool lenient);
+std::string left_out_text(std::uint64_t count);
 
 }  // namespace polyfold

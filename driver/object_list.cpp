@@ -24,11 +24,20 @@ void write_error(const std::string& line) {
     std::fprintf(stderr, "%s\n", visible_text(line).c_str());
 }
 
+constexpr std::size_t kListPiece = 16 * 1024;
+
 }  // namespace
 
-std::string list_line(const ObjectEntry& entry) {
-    return escaped_name(entry.Name) + '\t' + std::to_string(entry.declared_vertices) + '\t' +
-           std::to_string(entry.declared_faces) + '\t' + std::to_string(entry.ObjectLine) + '\n';
+std::string list_line(const SceneObject& object) {
+    std::string line = escaped_name(object.name);
+    line += '\t';
+    line += std::to_string(object.declared_vertices);
+    line += '\t';
+    line += std::to_string(object.declared_faces);
+    line += '\t';
+    line += std::to_string(object.line);
+    line += '\n';
+    return line;
 }
 
 int run_list(const Options& options, std::int64_t available_bytes) {
@@ -49,10 +58,10 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         write_error("ERROR: File " + path + " not found!");
         return 1;
     }
-    if (!scan_directory(file, dir, settings.lenient, settings.threads)) {
+    LenientFinding lenient_reading;
+    if (!scan_directory(file, dir, settings.lenient, settings.threads, &lenient_reading)) {
         write_error("File " + path + " may not be correct .asc file or some data are missing");
-        const std::string hint =
-            settings.lenient ? std::string() : lenient_hint(find_lenient_objects(path));
+        const std::string hint = settings.lenient ? std::string() : lenient_hint(lenient_reading);
         if (!hint.empty()) {
             write_error(hint);
         }
@@ -62,12 +71,24 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         write_error("ERROR: File " + path + " was changed while polyfold was reading it!");
         return 1;
     }
+    // Written a few KiB at a time: a scene of many objects holds no copy of
+    // the whole list.
     std::string text;
-    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-        text += list_line(*e);
+    const auto write_out = [&text] {
+        if (const int err = write_all(STDOUT_FILENO, text.data(), text.size()); err != 0) {
+            throw_os_error(err == kWriteStoredNothing ? EIO : err, "writing standard output");
+        }
+        text.clear();
+    };
+    for (const SceneObject& object : dir.objects) {
+        text += list_line(object);
+        if (text.size() >= kListPiece) {
+            write_out();
+        }
     }
-    if (const int err = write_all(STDOUT_FILENO, text.data(), text.size()); err != 0) {
-        throw_os_error(err == kWriteStoredNothing ? EIO : err, "writing standard output");
+    write_out();
+    if (const std::uint64_t more = left_out_count(dir, lenient_reading, settings.lenient)) {
+        write_error(left_out_text(more));
     }
     return 0;
 }

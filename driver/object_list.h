@@ -13,13 +13,15 @@ namespace polyfold {
 
 // One line: the name in C escapes (base/escaped_name.h), the whole declared
 // vertex and face counts and the number of the Tri-mesh line, separated by
-// tabs.
-std::string list_line(const ObjectEntry& entry);
+// tabs. Every Tri-mesh object of the scene has its line, also one that the
+// dialogue's table joins into the entry of the same name before it.
+std::string list_line(const SceneObject& object);
 
 // Writes the list on standard output, or the error on standard error (and
 // nothing on standard output) when the file cannot be opened or holds no
-// Tri-mesh object. Returns the exit status; I/O and memory failures arrive as
-// RuntimeError, as in a conversion.
+// Tri-mesh object. A strict scan that leaves out objects the lenient
+// reading finds says how many on standard error. Returns the exit status; I/O and memory failures
+// arrive as RuntimeError, as in a conversion.
 int run_list(const Options& options, std::int64_t available_bytes);
 
 }  // namespace polyfold

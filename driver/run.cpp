@@ -102,11 +102,12 @@ std::string changed_scene_message(const Run& run) {
 
 bool read_directory(Run& run, TextFile& file) {
     flush(run.console);  // the screen so far stays in view while a large file is scanned
-    if (!scan_directory(file, run.directory, run.settings.lenient, run.settings.threads)) {
+    if (!scan_directory(file, run.directory, run.settings.lenient, run.settings.threads,
+                        &run.lenient_reading)) {
         error_line(run.console, "File " + run.shown_name +
                                     " may not be correct .asc file or some data are missing");
         if (!run.settings.lenient) {
-            const std::string hint = lenient_hint(find_lenient_objects(run.settings.input_path));
+            const std::string hint = lenient_hint(run.lenient_reading);
             if (!hint.empty()) {
                 error_line(run.console, hint);
             }

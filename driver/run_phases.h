@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "asc/lenient_finding.h"
 #include "base/memory_meter.h"
 #include "base/settings.h"
 #include "console/console.h"
@@ -21,7 +22,8 @@ struct Run {
     ObjectDirectory directory{};
     std::string shown_name{};  // the input file's name in the screen's character set
     Choice choice{};
-    bool named_output = false;  // the mesh file's name comes from an option: shown whole
+    bool named_output = false;         // the mesh file's name comes from an option: shown whole
+    LenientFinding lenient_reading{};  // what the scan's lenient reading found
 };
 
 // The chosen object from its first check to its mesh file, written to

@@ -87,17 +87,17 @@ std::string file_name_part(std::string_view object_name) {
     return part.empty() ? "_" : part;
 }
 
-std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
+std::vector<std::string> all_output_bases(const std::vector<std::string>& names,
                                           const std::string& default_base,
                                           const std::optional<std::string>& folder) {
     const std::string_view base_folder = folder.has_value() ? *folder : folder_prefix(default_base);
     const std::size_t room = longest_name(base_folder) - kExtension.size();
     std::vector<std::string> bases;
     std::set<std::string> taken;
-    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+    for (const std::string& object_name : names) {
         std::string stem(last_part(default_base));
         stem += '-';
-        stem += file_name_part(e->Name);
+        stem += file_name_part(object_name);
         std::string name = stem.substr(0, room);
         for (int k = 2; taken.contains(name); ++k) {
             name = numbered(stem, room, k);

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mesh/mesh_store.h"
-
 namespace polyfold {
 
 // The input file name without its last four characters, whatever they are;
@@ -24,13 +22,13 @@ std::string output_path_from_option(const std::string& value, const std::string&
 // stay, every other byte becomes "_", and an empty name becomes "_".
 std::string file_name_part(std::string_view object_name);
 
-// For --all, the base names of every entry's file in directory order:
+// For --all, the base names of every object's file, in the order of `names`:
 // `<default base>-<object>` beside the input, or `<folder>/<last part of
 // the default base>-<object>` with a folder. Names that collide get -2, -3
 // and so on; each file name is cut so that it fits the folder's limit for
 // a name together with the extra characters of the temporary file that the
 // writer makes beside it.
-std::vector<std::string> all_output_bases(const ObjectDirectory& dir,
+std::vector<std::string> all_output_bases(const std::vector<std::string>& names,
                                           const std::string& default_base,
                                           const std::optional<std::string>& folder);
 

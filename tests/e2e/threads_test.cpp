@@ -159,7 +159,7 @@ TEST(E2EThreads, ThreadsThatCannotStartLeaveTheScanToTheMainThread) {
     // A thread's stack takes megabytes: 256 KiB more leaves no room for one.
     const ProcessResult r = list_under("8", above + 64 * kPage);
     EXPECT_EQ(r.out, expected.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, expected.err);
     EXPECT_EQ(r.status, 0);
 }
 

@@ -58,29 +58,20 @@ TEST(OutputNames, ObjectNamesBecomeSafeFileNameParts) {
     EXPECT_EQ(file_name_part(""), "_");
 }
 
-struct Directory {
-    ObjectDirectory dir;
-    explicit Directory(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            append_entry(dir, name, 2, 0);
-        }
-    }
-    ~Directory() { release_all(dir); }
-};
-
 TEST(OutputNames, EveryObjectGetsAFileOfItsOwn) {
-    const Directory d({"Box01", "Front Wall", "Front_Wall", "Box01-2", "Box01", "", "Front Wall"});
+    const std::vector<std::string> d = {"Box01", "Front Wall", "Front_Wall", "Box01-2",
+                                        "Box01", "",           "Front Wall"};
     const std::vector<std::string> beside = {
         "scene-Box01",   "scene-Front_Wall", "scene-Front_Wall-2", "scene-Box01-2",
         "scene-Box01-3", "scene-_",          "scene-Front_Wall-3"};
-    EXPECT_EQ(all_output_bases(d.dir, "scene", std::nullopt), beside);
+    EXPECT_EQ(all_output_bases(d, "scene", std::nullopt), beside);
 
-    const Directory one({"Box01"});
-    EXPECT_EQ(all_output_bases(one.dir, "in/scene", std::nullopt),
+    const std::vector<std::string> one = {"Box01"};
+    EXPECT_EQ(all_output_bases(one, "in/scene", std::nullopt),
               std::vector<std::string>{"in/scene-Box01"});
-    EXPECT_EQ(all_output_bases(one.dir, "in/scene", "out"),
+    EXPECT_EQ(all_output_bases(one, "in/scene", "out"),
               std::vector<std::string>{"out/scene-Box01"});
-    EXPECT_EQ(all_output_bases(one.dir, "in/scene", "out/"),
+    EXPECT_EQ(all_output_bases(one, "in/scene", "out/"),
               std::vector<std::string>{"out/scene-Box01"});
 }
 
@@ -92,8 +83,8 @@ TEST(OutputNames, LongNamesAreCutToTheFolderLimit) {
     ASSERT_GT(name_max, 20);
     const auto longest = static_cast<std::size_t>(name_max) - 8;  // "." and ".XXXXXX"
     const std::string long_name(400, 'x');
-    const Directory d({long_name + "a", long_name + "b", "short"});
-    const std::vector<std::string> bases = all_output_bases(d.dir, "scene", dir.path());
+    const std::vector<std::string> d = {long_name + "a", long_name + "b", "short"};
+    const std::vector<std::string> bases = all_output_bases(d, "scene", dir.path());
     ASSERT_EQ(bases.size(), 3u);
     const std::string prefix = dir.path() + "/";
     const std::string first = bases[0].substr(prefix.size()) + ".qmx";
