@@ -214,11 +214,10 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
     const List vertices{{'X', 'Y', 'Z'}, vertex_marker};
     const List faces{{'A', 'B', 'C'}, face_marker};
     bool too_large = false;
-    const bool vertices_done =
-        read_vertices(file, vertices, line, scale, multiply, too_large,
-                      [&](std::int32_t x, std::int32_t y, std::int32_t z) {
-                          append_vertex(dir, *entry, x, y, z);
-                      });
+    const bool vertices_done = read_vertices(file, vertices, line, scale, multiply, too_large,
+                                             [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+                                                 append_vertex(dir, *entry, x, y, z);
+                                             });
     if (too_large) {
         close_text_file(file);
         return MeshReadResult::coordinate_too_large;

@@ -64,7 +64,8 @@ std::string positional_number_problem(const Options& options) {
             if (options.list) {
                 return "--list takes one scene file, not also " + shown_argument(arg);
             }
-            return shown_argument(arg) + " is not a number for " + std::string(kNumberPlaces[place]);
+            return shown_argument(arg) + " is not a number for " +
+                   std::string(kNumberPlaces[place]);
         }
         if (options.named_numbers[place]) {
             return std::string(kNumberPlaces[place]) + " is given both by --" +

@@ -29,9 +29,8 @@ constexpr OptionRow kHelp{"help", 'h', false};
 constexpr OptionRow kVersion{"version", 'V', false};
 
 constexpr OptionRow kOptionRows[] = {
-    kObject,    kLine,        kNormals, kNoNormals, kOutput,   kAll,     kList,  kLenient,
-    kMultiply,  kNoCentre,    kThreads, kNormalSize, kEyeDistance, kZOffset, kScale, kHelp,
-    kVersion};
+    kObject,   kLine,    kNormals,    kNoNormals,   kOutput,  kAll,   kList, kLenient, kMultiply,
+    kNoCentre, kThreads, kNormalSize, kEyeDistance, kZOffset, kScale, kHelp, kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');

@@ -132,10 +132,10 @@ bool scene_unchanged(Run& run) {
 
 bool choose(Run& run, const Options& options) {
     show_object_table(run.console, run.directory);
-    run.choice = options.line ? choose_object_at_line(run.console, run.directory, *options.line,
-                                                      run.shown_name, options.normals)
-                              : choose_object(run.console, run.directory,
-                                              {options.object, options.normals});
+    run.choice = options.line
+                     ? choose_object_at_line(run.console, run.directory, *options.line,
+                                             run.shown_name, options.normals)
+                     : choose_object(run.console, run.directory, {options.object, options.normals});
     return run.choice.outcome == Choice::chosen;
 }
 
@@ -204,7 +204,7 @@ bool centre_and_make_normals(Run& run, const ConversionSettings& settings) {
     const std::string& name = run.choice.name;
     // --no-centre keeps the positions where the scene has them; an object
     // without vertices is refused all the same.
-    const CenterResult centred = !settings.no_centre  ? center_mesh(entry)
+    const CenterResult centred = !settings.no_centre        ? center_mesh(entry)
                                  : vertex_total(entry) == 0 ? CenterResult::no_vertices
                                                             : CenterResult::centred;
     switch (centred) {

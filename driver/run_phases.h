@@ -21,7 +21,7 @@ struct Run {
     ObjectDirectory directory{};
     std::string shown_name{};  // the input file's name in the screen's character set
     Choice choice{};
-    bool named_output = false;  // the mesh file's name comes from an option: shown whole
+    bool named_output = false;    // the mesh file's name comes from an option: shown whole
     ScreenRowMark memory_line{};  // the "Memory available: " line, which --all's read-out follows
 };
 

@@ -137,6 +137,9 @@ class TerminalRun {
     void type(const std::string& text);  // literal keys
     void press(const std::string& key);  // a tmux key name: Enter, Up, C-c
     PaneCapture capture();
+    // The rows that have scrolled off the pane's top (its history), then
+    // the pane's own: row 1 is the oldest line kept.
+    PaneCapture capture_with_history();
 
     // Polls the pane until `ready` holds; false after the timeout.
     bool wait_for(const std::function<bool(const PaneCapture&)>& ready,
