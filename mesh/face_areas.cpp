@@ -64,6 +64,18 @@ std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
     return finding;
 }
 
+std::string face_area_warning(const std::string& name, const AreaFinding& finding) {
+    const bool one = finding.without_area == 1;
+    std::string line = "Warning: " + std::to_string(finding.without_area) + " of " +
+                       std::to_string(finding.faces) + (finding.faces == 1 ? " face" : " faces") +
+                       " of " + name + (one ? " has" : " have") + " no area in whole units; ";
+    if (finding.keeping_multiply != 0) {
+        return line + "--multiply " + std::to_string(finding.keeping_multiply) +
+               (one ? " keeps it" : " keeps them");
+    }
+    return line + (one ? "no --multiply keeps it" : "no --multiply keeps them");
+}
+
 std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
     std::vector<Vec3> out;
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh_store.h"
@@ -47,6 +48,12 @@ struct AreaFinding {
 std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
                                             std::span<const FaceCorners> faces,
                                             std::int32_t multiply, const PositionsAt& positions_at);
+
+// The warning line of what the check found about the object `name`, one
+// wording for the converter and the importer alike: "Warning: 521 of 573
+// faces of bmain have no area in whole units; --multiply 100 keeps them",
+// or "...; no --multiply keeps them".
+std::string face_area_warning(const std::string& name, const AreaFinding& finding);
 
 // An entry's positions and faces in list order, for the check.
 std::vector<Vec3> entry_positions(const ObjectEntry& entry);

@@ -89,6 +89,7 @@ class PaneCapture {
     static PaneCapture parse(const std::string& escaped);
 
     std::string row(int row) const;  // 1-based; trailing blanks removed
+    int row_count() const { return static_cast<int>(rows_.size()); }
     // Whether some row from `first_row` on is exactly `text`.
     bool has_row(const std::string& text, int first_row = 1) const;
     // The bold pieces of a row: (first column, text).

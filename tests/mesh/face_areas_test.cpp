@@ -175,6 +175,19 @@ TEST(FaceAreas, WarnsBeyondATenthAndNamesTheSmallestMultiplierThatLeavesAtMostOn
     }
 }
 
+TEST(FaceAreas, TheWarningLineNamesTheCountsAndTheMultiplier) {
+    EXPECT_EQ(face_area_warning("bmain", {573, 521, 100}),
+              "Warning: 521 of 573 faces of bmain have no area in whole units; --multiply 100 "
+              "keeps them");
+    EXPECT_EQ(face_area_warning("Front Wall", {2, 2, 0}),
+              "Warning: 2 of 2 faces of Front Wall have no area in whole units; no --multiply "
+              "keeps them");
+    EXPECT_EQ(face_area_warning("T", {1, 1, 0}),
+              "Warning: 1 of 1 face of T has no area in whole units; no --multiply keeps it");
+    EXPECT_EQ(face_area_warning("T", {5, 1, 1000}),
+              "Warning: 1 of 5 faces of T has no area in whole units; --multiply 1000 keeps it");
+}
+
 // The entry's lists as the check takes them, in list order.
 TEST(FaceAreas, TakesAnEntrysPositionsAndFacesInListOrder) {
     support::TestStore store;
