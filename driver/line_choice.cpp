@@ -17,21 +17,27 @@ ObjectEntry* find_entry_at_line(const ObjectDirectory& dir, std::int32_t line) {
 
 Choice choose_object_at_line(Console& console, ObjectDirectory& dir, std::int32_t line,
                              const std::string& shown_file, std::optional<bool> normals) {
+    Choice choice;
     ObjectEntry* const entry = find_entry_at_line(dir, line);
     if (entry == nullptr) {
         error_line(console, "ERROR: No Tri-mesh object at line " + std::to_string(line) + " of " +
                                 shown_file + "!");
-        Choice none;
-        none.outcome = Choice::no_such_object;
-        return none;
+        choice.outcome = Choice::no_such_object;
+        return choice;
     }
-    // The name answers the prompt as --object would; the choice by name
-    // takes the first entry of that name, so the one at the line replaces it.
-    Choice choice = choose_object(console, dir, {.name = entry->Name, .normals = normals});
-    if (choice.outcome == Choice::chosen) {
-        entry->CreateNormals = choice.entry->CreateNormals;
-        choice.entry = entry;
+    // The name prompt of choose_object, answered with the entry's own name:
+    // no name is matched, so the entry at the line is the one converted
+    // whatever other entries share its name.
+    write_text(console, "Enter object name you want to convert: ");
+    write_line(console, entry->Name);
+    const int answer = ask_normals(console, normals);
+    if (answer == 0) {
+        choice.outcome = Choice::no_answer;
+        return choice;
     }
+    entry->CreateNormals = answer == 'Y';
+    choice.name = entry->Name;
+    choice.entry = entry;
     return choice;
 }
 
