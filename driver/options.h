@@ -79,9 +79,11 @@ struct CommandLine {
 
 // The options and positional arguments of polyfold's command line. Without
 // any option, the positional arguments are left for the run to check as it
-// always has; with one, the usage errors of the options (no file name, too
-// many numbers, options that exclude each other) are found here, unless
-// --help or --version makes the rest moot. An option given twice counts with its last value.
+// always has; with one, the usage errors of the options (no file name, an
+// argument behind it that is not a number, a number given by name and by
+// place, too many numbers, options that exclude each other) are found here,
+// unless --help or --version makes the rest moot. An option given twice
+// counts with its last value.
 CommandLine parse_command_line(int count, const char* const* args);
 
 // Whether the options answer every question of the run, so that it reads
