@@ -21,7 +21,10 @@ CommandLine parse(const std::vector<const char*>& args) {
 std::string shown(const std::vector<const char*>& args) {
     std::string text;
     for (const char* arg : args) {
-        text += (text.empty() ? "" : " ") + std::string(arg);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += arg;
     }
     return text;
 }
