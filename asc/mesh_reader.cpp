@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "asc/decimal_product.h"
 #include "asc/line_fields.h"
@@ -156,14 +157,47 @@ bool read_list(TextFile& file, const List& list, PairLine& line, Take take) {
     return false;
 }
 
+// The vertex lines of a list, each position handed to `take` in order,
+// until the marker line; false when the file ends first. After a product
+// beyond 32 bits `too_large` is set and the lines that follow are only
+// passed over.
+template <typename Take>
+bool read_vertices(TextFile& file, const List& vertices, PairLine& line, std::int32_t scale,
+                   std::int32_t multiply, bool& too_large, Take take) {
+    return read_list(file, vertices, line, [&](const PairLine& l) {
+        if (too_large) {
+            return;
+        }
+        std::size_t pos = 0;
+        const std::int32_t x = read_coordinate(l, 'X', pos, scale, multiply, too_large);
+        const std::int32_t y = read_coordinate(l, 'Y', pos, scale, multiply, too_large);
+        const std::int32_t z = read_coordinate(l, 'Z', pos, scale, multiply, too_large);
+        if (!too_large) {
+            take(x, y, z);
+        }
+    });
+}
+
+// Settings never hold scale 0 (it takes the default 1); a direct caller
+// that passes it gets undivided values instead of a division by zero.
+std::int32_t divisor(const ConversionSettings& settings) {
+    return settings.scale == 0 ? 1 : settings.scale;
+}
+
+// Goes to the entry's Tri-mesh line by its byte offset and past it and the
+// line after it, which is never examined.
+void skip_to_vertex_lines(TextFile& file, const ObjectEntry& entry) {
+    seek_text_file(file, entry.line_offset);
+    read_text_line(file);  // the Tri-mesh line
+    read_text_line(file);  // the line after it, never examined
+}
+
 }  // namespace
 
 MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
                                const ConversionSettings& settings) {
     ObjectEntry* const entry = &chosen;
-    // Settings never hold scale 0 (it takes the default 1); a direct caller
-    // that passes it gets undivided values instead of a division by zero.
-    const std::int32_t scale = settings.scale == 0 ? 1 : settings.scale;
+    const std::int32_t scale = divisor(settings);
     const std::int32_t multiply = settings.multiply;
     const std::string vertex_marker = end_marker("Vertex ", entry->VertexCount);
     const std::string face_marker = end_marker("Face ", entry->FaceCount);
@@ -174,26 +208,16 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
     if (!still_scanned_file(file, dir)) {
         return MeshReadResult::scene_changed;
     }
-    seek_text_file(file, entry->line_offset);
-    read_text_line(file);  // the Tri-mesh line
-    read_text_line(file);  // the line after it, never examined
+    skip_to_vertex_lines(file, *entry);
 
     PairLine line;
     const List vertices{{'X', 'Y', 'Z'}, vertex_marker};
     const List faces{{'A', 'B', 'C'}, face_marker};
     bool too_large = false;
-    const bool vertices_done = read_list(file, vertices, line, [&](const PairLine& l) {
-        if (too_large) {
-            return;
-        }
-        std::size_t pos = 0;
-        const std::int32_t x = read_coordinate(l, 'X', pos, scale, multiply, too_large);
-        const std::int32_t y = read_coordinate(l, 'Y', pos, scale, multiply, too_large);
-        const std::int32_t z = read_coordinate(l, 'Z', pos, scale, multiply, too_large);
-        if (!too_large) {
-            append_vertex(dir, *entry, x, y, z);
-        }
-    });
+    const bool vertices_done = read_vertices(file, vertices, line, scale, multiply, too_large,
+                                             [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+                                                 append_vertex(dir, *entry, x, y, z);
+                                             });
     if (too_large) {
         close_text_file(file);
         return MeshReadResult::coordinate_too_large;
@@ -214,6 +238,34 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
         return MeshReadResult::vertices_cut_short;
     }
     return faces_done ? MeshReadResult::complete : MeshReadResult::faces_cut_short;
+}
+
+std::optional<std::vector<Vec3>> read_positions_at(const ObjectDirectory& dir,
+                                                   const ObjectEntry& entry,
+                                                   const ConversionSettings& settings,
+                                                   std::int32_t multiply) {
+    TextFile file;
+    reopen_text_file(file, settings.input_path);
+    CloseOnUnwind guard{file};
+    if (!opened_scanned_file(file, dir)) {
+        return std::nullopt;
+    }
+    skip_to_vertex_lines(file, entry);
+    PairLine line;
+    const std::string marker = end_marker("Vertex ", entry.VertexCount);
+    const List vertices{{'X', 'Y', 'Z'}, marker};
+    bool too_large = false;
+    std::vector<Vec3> positions;
+    read_vertices(file, vertices, line, divisor(settings), multiply, too_large,
+                  [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+                      positions.push_back({x, y, z});
+                  });
+    const bool unchanged = is_scanned_file(file, dir);
+    close_text_file(file);
+    if (too_large || !unchanged) {
+        return std::nullopt;
+    }
+    return positions;
 }
 
 }  // namespace polyfold

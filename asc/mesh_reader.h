@@ -1,6 +1,10 @@
 // The chosen object's vertex and face lines become records of its entry.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "base/settings.h"
 #include "mesh/mesh_store.h"
 
@@ -22,5 +26,15 @@ enum class MeshReadResult {
 // scene_changed.
 MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& entry,
                                const ConversionSettings& settings);
+
+// The positions of the entry's vertex lines read again, as read_entry_mesh
+// reads them but with `multiply` in place of the settings' (scale still
+// divides), and kept apart from the entry: for the question whether another
+// --multiply would keep its faces (mesh/face_areas.h). Nothing when a
+// product is beyond 32 bits or the file is no longer the scanned one.
+std::optional<std::vector<Vec3>> read_positions_at(const ObjectDirectory& dir,
+                                                   const ObjectEntry& entry,
+                                                   const ConversionSettings& settings,
+                                                   std::int32_t multiply);
 
 }  // namespace polyfold

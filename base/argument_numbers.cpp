@@ -17,40 +17,41 @@ int hex_value(char ch) {
     return -1;
 }
 
-// The value of a decimal number, 0 when it leaves the 32-bit signed range.
-std::int32_t decimal_value(std::string_view digits, bool negative) {
+// The value of a decimal number, nothing when it leaves the 32-bit signed
+// range or holds another character.
+std::optional<std::int32_t> decimal_value(std::string_view digits, bool negative) {
     std::int64_t value = 0;
     for (const char ch : digits) {
         if (ch < '0' || ch > '9') {
-            return 0;
+            return std::nullopt;
         }
         value = value * 10 + (ch - '0');
         if (value > 2147483648LL) {
-            return 0;
+            return std::nullopt;
         }
     }
     if (negative) {
         value = -value;
     }
     if (value > 2147483647LL) {
-        return 0;
+        return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
 }
 
 // The two's-complement value of at most 32 significant bits of hexadecimal
-// digits, 0 when there are more; a leading "-" negates it (wrapping, so that
-// -$80000000 stays the smallest value).
-std::int32_t hex_number(std::string_view digits, bool negative) {
+// digits, nothing when there are more or another character; a leading "-"
+// negates it (wrapping, so that -$80000000 stays the smallest value).
+std::optional<std::int32_t> hex_number(std::string_view digits, bool negative) {
     std::uint64_t value = 0;
     for (const char ch : digits) {
         const int v = hex_value(ch);
         if (v < 0) {
-            return 0;
+            return std::nullopt;
         }
         value = value * 16 + static_cast<std::uint64_t>(v);
         if (value > 0xFFFFFFFFULL) {
-            return 0;
+            return std::nullopt;
         }
     }
     auto bits = static_cast<std::uint32_t>(value);
@@ -62,10 +63,10 @@ std::int32_t hex_number(std::string_view digits, bool negative) {
 
 }  // namespace
 
-std::int32_t convert_argument(std::string_view text) {
+std::optional<std::int32_t> argument_number(std::string_view text) {
     std::size_t pos = text.find_first_not_of(' ');
     if (pos == std::string_view::npos) {
-        return 0;
+        return std::nullopt;
     }
     bool negative = false;
     if (text[pos] == '+' || text[pos] == '-') {
@@ -74,10 +75,14 @@ std::int32_t convert_argument(std::string_view text) {
     }
     if (pos < text.size() && text[pos] == '$') {
         const std::string_view digits = text.substr(pos + 1);
-        return digits.empty() ? 0 : hex_number(digits, negative);
+        return digits.empty() ? std::nullopt : hex_number(digits, negative);
     }
     const std::string_view digits = text.substr(pos);
-    return digits.empty() ? 0 : decimal_value(digits, negative);
+    return digits.empty() ? std::nullopt : decimal_value(digits, negative);
+}
+
+std::int32_t convert_argument(std::string_view text) {
+    return argument_number(text).value_or(0);
 }
 
 std::int32_t positive_number(std::string_view text) {

@@ -16,6 +16,7 @@ struct ConversionSettings {
     std::int16_t scale = 1;           // coordinates are divided by it
     std::int32_t multiply = 0;        // not 0: coordinates are multiplied before the fraction goes
     bool lenient = false;             // object headers as other exporters write them too
+    bool no_centre = false;           // positions keep the scene's own origin
     int threads = 0;  // threads of the object scan; 0: as the file and the processors suit
 };
 

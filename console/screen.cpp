@@ -131,6 +131,7 @@ void next_row(Screen& screen) {
         return;
     }
     settle_readout(screen);
+    ++screen.scrolled;
     const auto width = static_cast<std::ptrdiff_t>(kScreenColumns);
     screen.cells.erase(screen.cells.begin(), screen.cells.begin() + width);
     screen.cells.resize(screen.cells.size() + static_cast<std::size_t>(kScreenColumns),

@@ -48,6 +48,7 @@ struct Screen {
     int row = 1;
     bool highlight = false;  // the intensity flag
     bool highlight_off_seen = false;
+    std::int64_t scrolled = 0;  // how often the rows have moved up
 };
 
 // A blank screen of `rows` rows in the starting attribute, the cursor at

@@ -32,21 +32,6 @@ bool convert_entry(Run& run, const ConversionSettings& settings, ObjectEntry& en
     return false;
 }
 
-// An object that the dialogue's table joins into the entry before it, or
-// that has no entry (an empty name ahead of every other), gets an entry of
-// its own for its conversion; the scan allocated none for it.
-ObjectEntry entry_of_its_own(const SceneObject& object) {
-    ObjectEntry entry;
-    entry.Name = object.name;
-    entry.ObjectLine = static_cast<std::int32_t>(object.line);
-    entry.line_offset = object.line_offset;
-    entry.VertexCount = object.VertexCount;
-    entry.FaceCount = object.FaceCount;
-    entry.declared_vertices = object.declared_vertices;
-    entry.declared_faces = object.declared_faces;
-    return entry;
-}
-
 // The records of an entry of its own go back when its conversion ends by a
 // runtime error too, without a redraw of the read-out.
 struct ReleaseOnUnwind {

@@ -66,6 +66,10 @@ void error_line(Console& console, std::string_view text) {
     error_line_end(console);
 }
 
+void warning_line(Console& console, std::string_view text) {
+    error_line(console, text);
+}
+
 std::string lenient_hint(const LenientFinding& finding) {
     if (finding.objects == 0) {
         return {};

@@ -22,6 +22,10 @@ void error_char(Console& console, unsigned char ch);
 void error_line_end(Console& console);
 void error_line(Console& console, std::string_view text);  // the text, then the line end
 
+// A warning about a run that still succeeds goes where the error lines go:
+// the console, and standard error when standard output is not a terminal.
+void warning_line(Console& console, std::string_view text);
+
 // The line behind "File ... may not be correct .asc file" when a lenient
 // scan would read the file; empty when it would not either.
 std::string lenient_hint(const LenientFinding& finding);

@@ -31,7 +31,9 @@ which one to convert and whether to create normals, and writes the mesh
 beside the scene file.
 
 Numbers behind FILE: decimal (-3, +42) or hexadecimal behind "$" ($200, -$10);
-anything else, and 0, takes the default.
+anything else, and 0, takes the default. With any option given, each of them
+must be such a number (a decimal one within 32 bits), or the run is a usage
+error that names it; --normal-size and the like give them by name instead.
   normal_size    the length of the normals (low 16 bits)        default 256
   eye_distance   the renderer's eye distance, kept in the file  default 256
   z_offset       the renderer's z offset, kept in the file      default 512
@@ -43,6 +45,10 @@ Options come before FILE; "--" ends them (for a FILE that starts with "-").
 Given twice, an option counts with its last value.
   --object NAME        convert the object NAME instead of asking for it
                        (the name exactly as the table shows it)
+  --line N             convert the object whose Tri-mesh line is line N (as
+                       --list prints it), even when an earlier object has the
+                       same name; its name is shown at the prompt as if
+                       typed. Not with --object or --all
   --normals            create normals instead of asking
   --no-normals         do not create normals, instead of asking
   -o, --output FILE    write the mesh to FILE instead; an existing folder
@@ -56,6 +62,14 @@ Given twice, an option counts with its last value.
                        before its fraction is dropped, exactly on its digits:
                        --multiply 1000 keeps millimetres of a scene in metres
                        (the exponent of 1.5e+002 is ignored, as ever)
+  --normal-size N, --eye-distance N, --z-offset N, --scale N
+                       the numbers behind FILE by name, as they are read
+                       there (0 takes the default); a value that is not a
+                       number, and a number given both by name and behind
+                       FILE, is a usage error
+  --no-centre          keep the positions where the scene has them instead
+                       of centring the object on its mean, so that the
+                       objects of a scene converted with --all fit together
   --lenient            also take object headers as other exporters write
                        them: "Named object" and "Tri-mesh" in any case, and
                        empty lines between the two lines
@@ -73,13 +87,22 @@ An option answers its question in the same way, shown as if typed, and
 nothing is read for it: with --object and --normals or --no-normals the run
 reads no input at all and leaves the terminal's modes alone.
 
---list separates the fields by tabs and gives the counts as the Tri-mesh
-line declares them. In a name, a tab shows as \t, a backslash as \\, and
-other control bytes and bytes from 0x80 as \xHH; bash's printf %b gives the
-name back:
-  polyfold --list scene.asc | while IFS=$'\t' read -r name v f line; do
-    polyfold --object "$(printf %b "$name")" --normals -o "m$line" scene.asc
+--list takes one FILE; it separates the fields by tabs and gives the counts
+as the Tri-mesh line declares them. In a name, a tab shows as \t, a backslash
+as \\, and other control bytes and bytes from 0x80 as \xHH; bash's printf %b
+gives the name back. The line number names the object for --line:
+  polyfold --list --lenient scene.asc | while IFS=$'\t' read -r n v f line; do
+    polyfold --line "$line" --lenient --normals -o "scene-$line.qmx" scene.asc
   done
+
+Faces without area: positions are whole numbers, so in a scene of small units
+many faces may lose their area once the fractions are cut. When that befalls
+more than a tenth of an object's faces, a warning line tells how many and the
+smallest --multiply, a power of ten times the one given, that leaves at most
+1 % of them so:
+  Warning: 521 of 573 faces of bmain have no area in whole units; --multiply
+  100 keeps them
+The mesh file is written as asked all the same, and the status stays 0.
 
 Output: FILE without its last four characters, whatever they are, plus .qmx
 (scene.asc gives scene.qmx). The file is written under a temporary name and
@@ -99,9 +122,9 @@ Exit status:
   204    the mesh file is a named pipe that nothing reads
   255    interrupted with Ctrl-C
   other  the system's error number of a failed file operation
-A user-level failure is told on the screen or in the transcript, and when
-standard output is not a terminal also on standard error; any other failure
-is one line on standard error.
+A user-level failure, like a warning, is told on the screen or in the
+transcript, and when standard output is not a terminal also on standard
+error; any other failure is one line on standard error.
 )help";
 
 }  // namespace

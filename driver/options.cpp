@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/argument_numbers.h"
+#include "driver/number_options.h"
 #include "output/output_names.h"
 
 namespace polyfold {
@@ -18,11 +19,18 @@ constexpr OptionRow kList{"list", 0, false};
 constexpr OptionRow kLenient{"lenient", 0, false};
 constexpr OptionRow kMultiply{"multiply", 0, true};
 constexpr OptionRow kThreads{"threads", 0, true};
+constexpr OptionRow kLine{"line", 0, true};
+constexpr OptionRow kNoCentre{"no-centre", 0, false};
+constexpr OptionRow kNormalSize{"normal-size", 0, true};
+constexpr OptionRow kEyeDistance{"eye-distance", 0, true};
+constexpr OptionRow kZOffset{"z-offset", 0, true};
+constexpr OptionRow kScale{"scale", 0, true};
 constexpr OptionRow kHelp{"help", 'h', false};
 constexpr OptionRow kVersion{"version", 'V', false};
 
-constexpr OptionRow kOptionRows[] = {kObject,  kNormals,  kNoNormals, kOutput, kAll,    kList,
-                                     kLenient, kMultiply, kThreads,   kHelp,   kVersion};
+constexpr OptionRow kOptionRows[] = {
+    kObject,   kLine,    kNormals,    kNoNormals,   kOutput,  kAll,   kList, kLenient, kMultiply,
+    kNoCentre, kThreads, kNormalSize, kEyeDistance, kZOffset, kScale, kHelp, kVersion};
 
 bool is_letter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -178,6 +186,12 @@ CommandLine parse_command_line(int count, const char* const* args) {
                                 std::to_string(kMostThreads) + ", not \"" + given.value + "\"";
                 return command;
             }
+        } else if (name == kNoCentre.name) {
+            options.no_centre = true;
+        } else if (take_named_option(name, given.value, options, command.error)) {
+            if (!command.error.empty()) {
+                return command;
+            }
         } else if (name == kHelp.name) {
             options.help = true;
         } else if (name == kVersion.name) {
@@ -200,8 +214,12 @@ CommandLine parse_command_line(int count, const char* const* args) {
     } else if (options.all && options.output && !is_folder(*options.output)) {
         command.error =
             "with --all, --output names a folder, and there is none called " + *options.output;
+    } else if (std::string line = line_option_problem(options); !line.empty()) {
+        command.error = std::move(line);
     } else if (options.positional.empty()) {
         command.error = "no scene file given";
+    } else if (std::string numbers = positional_number_problem(options); !numbers.empty()) {
+        command.error = std::move(numbers);
     } else if (options.positional.size() > 5) {
         command.error = "too many arguments: at most four numbers follow the file name";
     }
@@ -210,7 +228,8 @@ CommandLine parse_command_line(int count, const char* const* args) {
 
 bool answers_every_question(const Options& options) {
     return options.list ||
-           ((options.object.has_value() || options.all) && options.normals.has_value());
+           ((options.object.has_value() || options.line.has_value() || options.all) &&
+            options.normals.has_value());
 }
 
 }  // namespace polyfold

@@ -5,6 +5,7 @@
 // the options, for a file whose name starts with "-".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -57,6 +58,11 @@ struct Options {
     bool lenient = false;               // --lenient
     std::int32_t multiply = 0;          // --multiply N; 0 when not given
     std::int32_t threads = 0;           // --threads N; 0 when not given: chosen by the scan
+    std::optional<std::int32_t> line;   // --line N: the object of that Tri-mesh line
+    bool no_centre = false;             // --no-centre
+    // --normal-size, --eye-distance, --z-offset, --scale: the numbers of the
+    // four places behind the file name, by name (driver/number_options.h).
+    std::array<std::optional<std::int32_t>, 4> named_numbers{};
     bool help = false;
     bool version = false;
     bool any = false;  // an option was given: usage errors are then one line on standard error
@@ -73,9 +79,11 @@ struct CommandLine {
 
 // The options and positional arguments of polyfold's command line. Without
 // any option, the positional arguments are left for the run to check as it
-// always has; with one, the usage errors of the options (no file name, too
-// many numbers, options that exclude each other) are found here, unless
-// --help or --version makes the rest moot. An option given twice counts with its last value.
+// always has; with one, the usage errors of the options (no file name, an
+// argument behind it that is not a number, a number given by name and by
+// place, too many numbers, options that exclude each other) are found here,
+// unless --help or --version makes the rest moot. An option given twice
+// counts with its last value.
 CommandLine parse_command_line(int count, const char* const* args);
 
 // Whether the options answer every question of the run, so that it reads

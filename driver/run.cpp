@@ -11,8 +11,10 @@
 #include "base/file_identity.h"
 #include "console/memory_gauge.h"
 #include "driver/all_objects.h"
+#include "driver/area_warning.h"
 #include "driver/error_lines.h"
 #include "driver/help.h"
+#include "driver/line_choice.h"
 #include "driver/object_table.h"
 #include "driver/run_phases.h"
 #include "driver/settings.h"
@@ -29,8 +31,10 @@ namespace {
 // records back before it exits, without a gauge redraw.
 struct SilentRelease {
     ObjectDirectory& directory;
+    ObjectEntry& own_entry;
     ~SilentRelease() {
         directory.on_change = nullptr;
+        release_records(directory, own_entry);
         release_all(directory);
     }
 };
@@ -87,6 +91,7 @@ bool open_input(Run& run, TextFile& file) {
     if (!input_can_be_read_again(run, file)) {
         return false;
     }
+    run.memory_line = mark_cursor_row(console);
     write_text(console, "Memory available: ");
     highlight_on(console);
     write_number(console, free_memory_kb(run.meter));
@@ -129,7 +134,10 @@ bool scene_unchanged(Run& run) {
 
 bool choose(Run& run, const Options& options) {
     show_object_table(run.console, run.directory);
-    run.choice = choose_object(run.console, run.directory, {options.object, options.normals});
+    run.choice = options.line
+                     ? choose_object_at_line(run.console, run.directory, *options.line,
+                                             run.shown_name, options.normals, run.own_entry)
+                     : choose_object(run.console, run.directory, {options.object, options.normals});
     return run.choice.outcome == Choice::chosen;
 }
 
@@ -196,7 +204,12 @@ bool centre_and_make_normals(Run& run, const ConversionSettings& settings) {
     Console& console = run.console;
     ObjectEntry& entry = *run.choice.entry;
     const std::string& name = run.choice.name;
-    switch (center_mesh(entry)) {
+    // --no-centre keeps the positions where the scene has them; an object
+    // without vertices is refused all the same.
+    const CenterResult centred = !settings.no_centre        ? center_mesh(entry)
+                                 : vertex_total(entry) == 0 ? CenterResult::no_vertices
+                                                            : CenterResult::centred;
+    switch (centred) {
         case CenterResult::centred:
             break;
         case CenterResult::no_vertices:
@@ -216,6 +229,9 @@ bool centre_and_make_normals(Run& run, const ConversionSettings& settings) {
         flush(console);
         compute_normals(entry, settings.normal_size);
         write_line(console, "       done");
+    }
+    if (const auto warning = area_warning(run.directory, entry, name, settings)) {
+        warning_line(console, *warning);
     }
     return true;
 }
@@ -255,6 +271,7 @@ void release_records(Run& run, ObjectEntry* entry) {
     if (entry != nullptr) {
         release_records(run.directory, *entry);
     } else {
+        release_records(run.directory, run.own_entry);
         release_all(run.directory);
     }
     write_done(run.console, 24, row, "       done");
@@ -274,8 +291,18 @@ int run_conversion(Console& console, const Options& options, std::int64_t availa
             .named_output = options.output.has_value() || options.all};
     run.meter.available_at_start = available_bytes;
     run.directory.meter = &run.meter;
-    run.directory.on_change = [&run] { draw_memory_gauge(run.console, free_memory_kb(run.meter)); };
-    const SilentRelease release_on_exit{run.directory};
+    // The dialogue's read-out keeps to row 8, whatever has scrolled there.
+    // --all's blocks scroll the screen far more: its read-out stays on its
+    // own line and is not drawn once that line has left the screen.
+    run.directory.on_change = [&run, all = options.all] {
+        const std::int64_t free_kb = free_memory_kb(run.meter);
+        if (all) {
+            draw_memory_gauge_on(run.console, run.memory_line, free_kb);
+        } else {
+            draw_memory_gauge(run.console, free_kb);
+        }
+    };
+    const SilentRelease release_on_exit{run.directory, run.own_entry};
     run.shown_name = display_name(run.settings.input_path);
 
     TextFile file;

@@ -22,8 +22,10 @@ struct Run {
     ObjectDirectory directory{};
     std::string shown_name{};  // the input file's name in the screen's character set
     Choice choice{};
-    bool named_output = false;         // the mesh file's name comes from an option: shown whole
+    ObjectEntry own_entry{};    // the chosen object's entry when the directory holds none for it
+    bool named_output = false;  // the mesh file's name comes from an option: shown whole
     LenientFinding lenient_reading{};  // what the scan's lenient reading found
+    ScreenRowMark memory_line{};  // the "Memory available: " line, which --all's read-out follows
 };
 
 // The chosen object from its first check to its mesh file, written to

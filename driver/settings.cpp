@@ -18,7 +18,11 @@ ConversionSettings build_settings(const Options& options) {
     if (options.output.has_value() && !options.all) {
         settings.output_path = output_path_from_option(*options.output, settings.output_path);
     }
+    // Place i (1 to 4) by name when an option gives it, else behind the file name.
     const auto number = [&](std::size_t i) {
+        if (const auto& named = options.named_numbers[i - 1]) {
+            return *named;
+        }
         return i < args.size() ? convert_argument(args[i]) : 0;
     };
 
@@ -43,6 +47,7 @@ ConversionSettings build_settings(const Options& options) {
     settings.lenient = options.lenient;
     settings.multiply = options.multiply;
     settings.threads = options.threads;
+    settings.no_centre = options.no_centre;
     return settings;
 }
 

@@ -13,8 +13,9 @@
 //                terminal; bits 6-7 the screen's rows (8, 9, 25 or 60);
 //   byte 1       the options before the scene file, of those that name no
 //                path: bit 0 --normals, bit 1 --no-normals, bit 2 --lenient,
-//                bit 3 --object, bit 4 --multiply and bit 5 --threads, each
-//                of these three with the next NUL-ended value;
+//                bit 6 --no-centre, bit 3 --object, bit 4 --multiply, bit 5
+//                --threads and bit 7 --line, each of these four with the
+//                next NUL-ended value;
 //   then         the option values and each numeric argument, ended by a
 //                NUL byte;
 //   the rest     the keys typed, NUL bytes included.
@@ -230,14 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return value;
     };
     std::vector<std::string> command;
-    for (const auto& [bit, option] :
-         {std::pair{1U, "--normals"}, std::pair{2U, "--no-normals"}, std::pair{4U, "--lenient"}}) {
+    for (const auto& [bit, option] : {std::pair{1U, "--normals"}, std::pair{2U, "--no-normals"},
+                                      std::pair{4U, "--lenient"}, std::pair{64U, "--no-centre"}}) {
         if ((flags & bit) != 0) {
             command.emplace_back(option);
         }
     }
     for (const auto& [bit, option] : {std::pair{8U, "--object="}, std::pair{16U, "--multiply="},
-                                      std::pair{32U, "--threads="}}) {
+                                      std::pair{32U, "--threads="}, std::pair{128U, "--line="}}) {
         if ((flags & bit) != 0) {
             command.push_back(option + next_value());
         }

@@ -25,18 +25,23 @@ std::int32_t scaled_component(double component, double length, std::int16_t norm
     return static_cast<std::int32_t>(std::round(component / length * normal_size));
 }
 
-Vec3 face_normal(Vec3 a, Vec3 b, Vec3 c, std::int16_t normal_size) {
+// (A - B) × (A - C), exactly.
+WideVec face_cross(Vec3 a, Vec3 b, Vec3 c) {
     const std::int64_t d1x = std::int64_t{a.x} - b.x;
     const std::int64_t d1y = std::int64_t{a.y} - b.y;
     const std::int64_t d1z = std::int64_t{a.z} - b.z;
     const std::int64_t d2x = std::int64_t{a.x} - c.x;
     const std::int64_t d2y = std::int64_t{a.y} - c.y;
     const std::int64_t d2z = std::int64_t{a.z} - c.z;
-    const WideVec n{
+    return {
         Wide{d1y} * d2z - Wide{d1z} * d2y,
         Wide{d1z} * d2x - Wide{d1x} * d2z,
         Wide{d1x} * d2y - Wide{d1y} * d2x,
     };
+}
+
+Vec3 face_normal(Vec3 a, Vec3 b, Vec3 c, std::int16_t normal_size) {
+    const WideVec n = face_cross(a, b, c);
     const double nx = static_cast<double>(n.x);
     const double ny = static_cast<double>(n.y);
     const double nz = static_cast<double>(n.z);
@@ -69,6 +74,11 @@ bool fits32(std::int64_t value) {
 }
 
 }  // namespace
+
+bool has_no_area(Vec3 a, Vec3 b, Vec3 c) {
+    const WideVec n = face_cross(a, b, c);
+    return n.x == 0 && n.y == 0 && n.z == 0;
+}
 
 CenterResult center_mesh(ObjectEntry& entry) {
     std::int64_t sx = 0, sy = 0, sz = 0;

@@ -22,6 +22,11 @@ CenterResult center_mesh(ObjectEntry& entry);
 // rounding). Every face index must name a vertex (see find_bad_face).
 void compute_normals(ObjectEntry& entry, std::int16_t normal_size);
 
+// Whether the face of these three positions has no area: its cross
+// product, exact as the normals form it, is zero (the positions coincide or
+// lie on one line), so that its normal is 0, 0, 0.
+bool has_no_area(Vec3 a, Vec3 b, Vec3 c);
+
 struct BadFace {
     std::int32_t face = 0;   // 0-based position in the face list
     std::int32_t index = 0;  // the index that names no vertex

@@ -184,4 +184,16 @@ void release_all(ObjectDirectory& dir) {
     dir.objects.clear();
 }
 
+ObjectEntry entry_of_its_own(const SceneObject& object) {
+    ObjectEntry entry;
+    entry.Name = object.name;
+    entry.ObjectLine = static_cast<std::int32_t>(object.line);
+    entry.line_offset = object.line_offset;
+    entry.VertexCount = object.VertexCount;
+    entry.FaceCount = object.FaceCount;
+    entry.declared_vertices = object.declared_vertices;
+    entry.declared_faces = object.declared_faces;
+    return entry;
+}
+
 }  // namespace polyfold

@@ -87,6 +87,14 @@ struct ObjectDirectory {
     bool scanned_file_changed = false;
 };
 
+// An entry for an object that has none of its own (one that the directory
+// joins into the entry of its name before it, or an empty name ahead of
+// every entry), for a conversion of just that object: its name, line and
+// counts, no records. The directory does not hold it, so it allocates
+// nothing that the read-out counts; its records are released like any
+// entry's.
+ObjectEntry entry_of_its_own(const SceneObject& object);
+
 // Allocates an entry, redraws the gauge, fills it and links it at the end.
 ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
                           std::uint64_t offset);

@@ -12,6 +12,7 @@
 
 #include "base/cp437.h"
 #include "base/settings.h"
+#include "mesh/face_areas.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
@@ -85,30 +86,25 @@ int fail(const std::string& path, const std::string& message) {
     return 1;
 }
 
-std::int64_t cross_is_zero(const std::vector<qmx::Triple>& p, const Triangle& t) {
-    const qmx::Triple& a = p[t[0]];
-    const qmx::Triple& b = p[t[1]];
-    const qmx::Triple& c = p[t[2]];
-    const std::int64_t d1x = std::int64_t{b.x} - a.x, d1y = std::int64_t{b.y} - a.y,
-                       d1z = std::int64_t{b.z} - a.z;
-    const std::int64_t d2x = std::int64_t{c.x} - a.x, d2y = std::int64_t{c.y} - a.y,
-                       d2z = std::int64_t{c.z} - a.z;
-    // Each product is exact in 128 bits only; a zero cross product needs
-    // each component zero, which the comparison of the two halves decides.
-    const auto same = [](std::int64_t p, std::int64_t q, std::int64_t r, std::int64_t s) {
-        return static_cast<__int128>(p) * q == static_cast<__int128>(r) * s;
-    };
-    return same(d1y, d2z, d1z, d2y) && same(d1z, d2x, d1x, d2z) && same(d1x, d2y, d1y, d2x);
-}
-
-// The faces without area at whole units.
-std::int64_t degenerate_faces(const std::vector<qmx::Triple>& positions,
-                              const std::vector<Triangle>& faces) {
-    std::int64_t n = 0;
-    for (const Triangle& t : faces) {
-        n += cross_is_zero(positions, t) ? 1 : 0;
+// The positions of the converter's integers at multiplier `multiply`, as
+// the mesh file would get them; nothing when one is beyond 32 bits.
+std::optional<std::vector<Vec3>> positions_at(const JoinedMesh& mesh, std::int32_t multiply,
+                                              std::int16_t scale) {
+    std::vector<Vec3> out;
+    out.reserve(mesh.positions.size());
+    for (const Position& p : mesh.positions) {
+        Vec3 v;
+        std::int32_t* coordinate[3] = {&v.x, &v.y, &v.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::optional<std::int32_t> c = qmx_coordinate(p[k], multiply, scale);
+            if (!c) {
+                return std::nullopt;
+            }
+            *coordinate[k] = *c;
+        }
+        out.push_back(v);
     }
-    return n;
+    return out;
 }
 
 struct Counts {
@@ -199,9 +195,27 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
     if (options.normals) {
         compute_normals(entry, options.normal_size);
     }
-    // After the normals: the converter's check of the faces without area at
-    // whole units, with its --multiply hint, belongs here.
-    const std::int64_t degenerate = degenerate_faces(positions, mesh.faces);
+    // After the normals, as the converter does: the faces without area at
+    // whole units, and when they are more than a tenth, the warning with the
+    // --multiply that keeps them, from the same exact products of the
+    // floats' decimal text.
+    std::vector<Vec3> whole;
+    whole.reserve(positions.size());
+    for (const qmx::Triple& p : positions) {
+        whole.push_back({p.x, p.y, p.z});
+    }
+    std::vector<FaceCorners> corners;
+    corners.reserve(mesh.faces.size());
+    for (const Triangle& t : mesh.faces) {
+        corners.push_back({static_cast<std::int32_t>(t[0]), static_cast<std::int32_t>(t[1]),
+                           static_cast<std::int32_t>(t[2])});
+    }
+    const std::int64_t degenerate = count_faces_without_area(whole, corners);
+    if (const auto finding = check_face_areas(
+            whole, corners, options.multiply,
+            [&](std::int32_t m) { return positions_at(mesh, m, options.scale); })) {
+        std::cout << face_area_warning(shown, *finding) << '\n';
+    }
 
     const WriteResult written = write_mesh_file(settings, name, entry);
     release_all(dir);

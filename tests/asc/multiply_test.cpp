@@ -2,7 +2,9 @@
 // fraction is dropped, then divided by scale.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "asc/directory_scan.h"
 #include "asc/mesh_reader.h"
@@ -16,6 +18,9 @@ namespace {
 struct Read {
     MeshReadResult result = MeshReadResult::complete;
     std::vector<Vec3> vertices;
+    // The positions read again with the multiplier by read_positions_at,
+    // the settings' own multiplier left at 0.
+    std::optional<std::vector<Vec3>> again;
 };
 
 // Reads the one vertex line of an object T with this multiplier and scale.
@@ -36,6 +41,13 @@ Read read_vertex_line(const std::string& vertex_line, std::int32_t multiply, std
     read.result = support::read_named_mesh("T", directory, settings);
     for (const VertexRecord* v = directory.first->first_vertex; v != nullptr; v = v->next) {
         read.vertices.push_back({v->x, v->y, v->z});
+    }
+    if (multiply != 0) {
+        ConversionSettings without = settings;
+        without.multiply = 0;
+        read.again = read_positions_at(directory, *directory.first, without, multiply);
+        // Kept apart: the entry's list is as the reading left it.
+        EXPECT_EQ(vertex_total(*directory.first), static_cast<std::int32_t>(read.vertices.size()));
     }
     release_all(directory);
     return read;
@@ -78,6 +90,10 @@ TEST(Multiply, IsExactOnTheDigitsAndTruncatesTowardZero) {
         EXPECT_EQ(read.result, MeshReadResult::complete) << c.line;
         ASSERT_EQ(read.vertices.size(), 1u) << c.line;
         EXPECT_EQ(read.vertices[0], c.vertex) << c.line << " times " << c.multiply;
+        // Read again for the faces-without-area check, the positions are the same.
+        if (c.multiply != 0) {
+            EXPECT_EQ(read.again, read.vertices) << c.line << " times " << c.multiply;
+        }
     }
 }
 
@@ -91,10 +107,33 @@ TEST(Multiply, AProductBeyondThirtyTwoBitsEndsTheReading) {
         const Read read = read_vertex_line(line, 10, 1);
         EXPECT_EQ(read.result, MeshReadResult::coordinate_too_large) << line;
         EXPECT_TRUE(read.vertices.empty()) << line;
+        EXPECT_EQ(read.again, std::nullopt) << line;
     }
     // The same digits without the option read as they always have.
     EXPECT_EQ(read_vertex_line("Vertex 0: X: 0 Y: 0 Z: 2147483648", 0, 1).vertices[0],
               (Vec3{0, 0, 0}));
+}
+
+// The positions read again are those of the scanned file: a scene changed
+// since gives none, and the directory is not marked (the mesh was read
+// before the change).
+TEST(Multiply, PositionsReadAgainComeOnlyFromTheScannedFile) {
+    support::TempDir dir;
+    const std::string scene =
+        "Named object: \"T\"\r\nTri-mesh, Vertices: 2 Faces: 0\r\nVertex list:\r\n"
+        "Vertex 0: X: 0.25 Y: 1.5 Z: -2.75\r\nVertex 1: X: 3 Y: 0.01 Z: 0\r\nFace list:\r\n";
+    const std::string path = dir.write("m.asc", scene);
+    ObjectDirectory directory;
+    ASSERT_EQ(support::scan_scene(path, directory), support::SceneScan::scanned);
+    ConversionSettings settings;
+    settings.input_path = path;
+    settings.scale = 2;
+    EXPECT_EQ(read_positions_at(directory, *directory.first, settings, 100),
+              (std::vector<Vec3>{{12, 75, -137}, {150, 0, 0}}));
+    dir.write("m.asc", scene + "\r\n");
+    EXPECT_EQ(read_positions_at(directory, *directory.first, settings, 100), std::nullopt);
+    EXPECT_FALSE(directory.scanned_file_changed);
+    release_all(directory);
 }
 
 }  // namespace

@@ -2,50 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace polyfold {
 namespace {
 
-TEST(ConvertArgument, AcceptsDecimalAndHexAndNothingElse) {
+// The accepted form and its value; what is not in it converts to 0 behind
+// the file name and is a usage error where strictness is asked for.
+TEST(ArgumentNumber, AcceptsDecimalAndHexAndNothingElse) {
+    constexpr std::optional<std::int32_t> no;
     struct Case {
         const char* text;
-        std::int32_t value;
+        std::optional<std::int32_t> value;
     };
     const Case cases[] = {
         {"0", 0},
+        {"-0", 0},
+        {"$0", 0},
         {"17", 17},
         {"-3", -3},
         {"+42", 42},
         {"   12", 12},  // leading blanks
-        {"\t12", 0},    // a tab is not a blank
-        {"12 ", 0},     // a trailing blank is
-        {"abc", 0},
-        {"12x", 0},
-        {"1.5", 0},
-        {"", 0},
-        {"+", 0},
-        {"-", 0},
-        {"$", 0},
-        {"-$", 0},
-        {"+-5", 0},
+        {"\t12", no},   // a tab is not a blank
+        {"12 ", no},    // a trailing blank is
+        {"abc", no},
+        {"12x", no},
+        {"1.5", no},
+        {"", no},
+        {"   ", no},
+        {"+", no},
+        {"-", no},
+        {"$", no},
+        {"-$", no},
+        {"+-5", no},
         {"$200", 512},
         {"$ff", 255},
         {"-$10", -16},
         {"+$A", 10},
-        {"$G", 0},
+        {"$G", no},
         {"$FFFFFFFF", -1},
         {"$80000000", -2147483647 - 1},
         {"-$80000000", -2147483647 - 1},
         {"$00000000FF", 255},  // leading zeros are free
-        {"$100000000", 0},     // 33 significant bits
+        {"$100000000", no},    // 33 significant bits
         {"2147483647", 2147483647},
-        {"2147483648", 0},
+        {"2147483648", no},
         {"-2147483648", -2147483647 - 1},
-        {"-2147483649", 0},
-        {"99999999999999999999", 0},
+        {"-2147483649", no},
+        {"99999999999999999999", no},
         {"00012", 12},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(convert_argument(k.text), k.value) << "argument \"" << k.text << "\"";
+        EXPECT_EQ(argument_number(k.text), k.value) << "argument \"" << k.text << "\"";
+        EXPECT_EQ(convert_argument(k.text), k.value.value_or(0)) << "argument \"" << k.text << "\"";
     }
 }
 

@@ -80,5 +80,21 @@ TEST(E2EEveryObject, AllWritesAFileForEachObject) {
     EXPECT_TRUE(dir.exists("house-Door.qmx"));
 }
 
+// --line reaches the second Wall, which the table joins into the first:
+// its file holds its own four vertices, as --all's second Wall does.
+TEST(E2EEveryObject, LineReachesAnObjectThatTheTableJoins) {
+    TempDir dir;
+    dir.write("house.asc", house());
+    const ProcessResult all =
+        run_polyfold({"--all", "--no-normals", "house.asc"}, dir.path(), "", 0);
+    ASSERT_EQ(all.status, 0);
+    const ProcessResult r = run_polyfold(
+        {"--line", "10", "--no-normals", "-o", "second.qmx", "house.asc"}, dir.path(), "", 0);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Enter object name you want to convert: Wall\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("second.qmx"), dir.read("house-Wall-2.qmx"));
+}
+
 }  // namespace
 }  // namespace polyfold::e2e

@@ -472,6 +472,10 @@ PaneCapture TerminalRun::capture() {
     return PaneCapture::parse(tmux({"capture-pane", "-p", "-e", "-t", "e2e"}));
 }
 
+PaneCapture TerminalRun::capture_with_history() {
+    return PaneCapture::parse(tmux({"capture-pane", "-p", "-e", "-S", "-", "-t", "e2e"}));
+}
+
 bool TerminalRun::wait_for(const std::function<bool(const PaneCapture&)>& ready, int timeout_ms) {
     return wait_until([&] { return ready(capture()); }, timeout_ms);
 }

@@ -89,6 +89,7 @@ class PaneCapture {
     static PaneCapture parse(const std::string& escaped);
 
     std::string row(int row) const;  // 1-based; trailing blanks removed
+    int row_count() const { return static_cast<int>(rows_.size()); }
     // Whether some row from `first_row` on is exactly `text`.
     bool has_row(const std::string& text, int first_row = 1) const;
     // The bold pieces of a row: (first column, text).
@@ -137,6 +138,9 @@ class TerminalRun {
     void type(const std::string& text);  // literal keys
     void press(const std::string& key);  // a tmux key name: Enter, Up, C-c
     PaneCapture capture();
+    // The rows that have scrolled off the pane's top (its history), then
+    // the pane's own: row 1 is the oldest line kept.
+    PaneCapture capture_with_history();
 
     // Polls the pane until `ready` holds; false after the timeout.
     bool wait_for(const std::function<bool(const PaneCapture&)>& ready,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::e2e {
 namespace {
@@ -119,6 +120,76 @@ TEST_F(E2ETerminalOptions, AllObjectsOnTheScreen) {
     for (const char* file : {"scene-Box01.qmx", "scene-Front_Wall.qmx", "scene-Pyramid.qmx"}) {
         EXPECT_TRUE(dir.exists(file)) << file;
     }
+}
+
+// --all of more objects than a screen holds: the memory read-out keeps to
+// its own line and is no longer drawn once that line has scrolled away, so
+// no digits land in the blocks that scroll under row 8. Every line reads as
+// written, on the screen and in the terminal's history.
+TEST_F(E2ETerminalOptions, AllObjectsLeaveEveryBlockReadable) {
+    constexpr int kObjects = 6;
+    std::vector<std::string> scene;
+    for (int i = 1; i <= kObjects; ++i) {
+        std::vector<Vec3> vertices;
+        for (int v = 0; v < 300; ++v) {  // enough records for the read-out to move
+            vertices.push_back({v * 10, v % 2, 0});
+        }
+        const std::vector<std::string> object =
+            support::mesh_object("Obj" + std::to_string(i), vertices, {{0, 1, 2}});
+        scene.insert(scene.end(), object.begin(), object.end());
+    }
+    dir.write("six.asc", support::join(scene));
+    TerminalRun& run = start({"--all", "--normals", "six.asc"});
+    ASSERT_TRUE(run.started());
+    const std::optional<int> status = run.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "polyfold did not end; screen:\n" << run.capture().dump();
+    EXPECT_EQ(*status, 0);
+
+    std::vector<std::string> expected = {"Converting file six.asc", "", kRule, kTableHeading,
+                                         kTableSeparator};
+    for (int i = 1; i <= kObjects; ++i) {
+        expected.push_back(
+            "| Obj" + std::to_string(i) +
+            "              | 300                | 1                 | NO              |");
+    }
+    expected.insert(expected.end(), {kRule, "", kNormalsPrompt + "Y"});
+    for (int i = 1; i <= kObjects; ++i) {
+        const std::string name = "Obj" + std::to_string(i);
+        expected.insert(
+            expected.end(),
+            {"", "Object " + std::to_string(i) + " of 6: " + name,
+             "Reading vertices and faces... done", "Calculating normals...        done",
+             "Creating file six-" + name + ".qmx... done", "Deallocating memory...        done"});
+    }
+    expected.insert(expected.end(), {"", "6 of 6 objects converted"});
+
+    const PaneCapture all = run.capture_with_history();
+    int first = 1;
+    while (first <= all.row_count() && all.row(first) != expected.front()) {
+        ++first;
+    }
+    ASSERT_LE(first + static_cast<int>(expected.size()) - 1, all.row_count()) << all.dump();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        if (i == 1) {
+            // The memory line, with the read-out's last drawing while it was on the screen.
+            const std::string memory = all.row(row);
+            EXPECT_TRUE(memory.starts_with("Memory available: ") && memory.ends_with(" KBytes") &&
+                        memory.find_first_not_of("0123456789", 18) == memory.size() - 7)
+                << memory;
+            continue;
+        }
+        EXPECT_EQ(all.row(row), expected[i]) << "line " << i << "\n" << all.dump();
+    }
+    // The memory line has scrolled off the screen, whose rows are the
+    // history's last ones: the summary on row 24, the cursor below it.
+    const PaneCapture screen = run.capture();
+    const int last = first + static_cast<int>(expected.size()) - 1;
+    for (int row = 1; row <= 24; ++row) {
+        EXPECT_EQ(screen.row(row), all.row(last - 24 + row)) << "row " << row << "\n"
+                                                             << screen.dump();
+    }
+    EXPECT_EQ(screen.row(24), "6 of 6 objects converted") << screen.dump();
 }
 
 }  // namespace

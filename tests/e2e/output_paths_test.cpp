@@ -23,14 +23,14 @@ namespace {
 
 using support::Channel;
 
-// One object "Big" whose mesh file (24 + 24 * 5001 bytes) is larger than a
+// One object "Big" (one face with an area) whose mesh file (24 + 24 * 5001 bytes) is larger than a
 // pipe holds, so that the run waits for its reader while it writes.
 std::string big_scene() {
     std::vector<Vec3> positions;
     for (int i = 0; i < 5000; ++i) {
         positions.push_back({i % 1000, i / 1000, 3});
     }
-    return support::join(support::mesh_object("Big", positions, {{0, 1, 2}}));
+    return support::join(support::mesh_object("Big", positions, {{0, 1, 1000}}));
 }
 
 // polyfold converting Big with normals, asking nothing, with `more` behind.

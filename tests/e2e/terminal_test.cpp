@@ -362,7 +362,7 @@ TEST_F(E2ETerminal, ScrollingTableKeepsGaugeOnRow8) {
     for (int i = 1; i <= kObjects; ++i) {
         std::vector<Vec3> vertices;
         for (int v = 0; v < (i == kObjects ? kBigVertices : 3); ++v) {
-            vertices.push_back({v * 10, v % 3, 0});
+            vertices.push_back({v * 10, v % 2, 0});  // the face has an area
         }
         scene += support::join(support::mesh_object(name(i), vertices, {{0, 1, 2}}), "\n") + "\n";
     }

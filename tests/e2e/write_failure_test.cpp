@@ -22,11 +22,11 @@
 namespace polyfold::e2e {
 namespace {
 
-// One object "Big" of `vertices` vertices and one face.
+// One object "Big" of `vertices` vertices and one face, which has an area.
 std::string big_scene(int vertices) {
     std::vector<Vec3> positions;
     for (int i = 0; i < vertices; ++i) {
-        positions.push_back({i % 1000, 2, 3});
+        positions.push_back({i % 1000, i % 2, 3});
     }
     return support::join(support::mesh_object("Big", positions, {{0, 1, 2}}), "\n");
 }

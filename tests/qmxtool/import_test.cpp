@@ -175,6 +175,7 @@ TEST(ImportFormats, DroppedFractionsAndScaleFollowTheConverter) {
         {"import", "wedge.ply", "--no-centre", "--scale", "-1", "--multiply", "10", "--no-normals"},
         dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
     qmx::Mesh m = read_mesh(dir.read("wedge.qmx").value_or(""));
     ASSERT_EQ(m.positions.size(), 5u);
     EXPECT_EQ(key(m.positions[4]), (Key{-7, -6, -2}));  // 7.5, 6.25, 2.9 cut, then / -1
@@ -189,7 +190,12 @@ TEST(ImportFormats, DroppedFractionsAndScaleFollowTheConverter) {
     EXPECT_EQ(key(m.positions[2]), (Key{1, 1, 0}));
     EXPECT_EQ(key(m.positions[4]), (Key{0, 0, 0}));
     // The apex falls on the first corner of the base, (0, 0, 0): the two
-    // sides through that corner lose their area.
+    // sides through that corner lose their area, a third of the faces,
+    // which --multiply 10 keeps (as the run above shows).
+    EXPECT_TRUE(
+        r.out.starts_with("Warning: 2 of 6 faces of wedge have no area in whole units; "
+                          "--multiply 10 keeps them\n"))
+        << r.out;
     EXPECT_NE(r.out.find("; 2 degenerate faces"), std::string::npos) << r.out;
 }
 

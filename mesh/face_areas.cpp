@@ -1,0 +1,95 @@
+#include "mesh/face_areas.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "mesh/geometry.h"
+
+namespace polyfold {
+
+namespace {
+
+bool names_a_position(std::int32_t index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+// More than a tenth: worth a warning.
+bool too_many(std::int32_t without_area, std::int32_t faces) {
+    return std::int64_t{without_area} * 10 > faces;
+}
+
+// At most 1 %: the faces are kept.
+bool kept(std::int32_t without_area, std::int32_t faces) {
+    return std::int64_t{without_area} * 100 <= faces;
+}
+
+}  // namespace
+
+std::int32_t count_faces_without_area(std::span<const Vec3> positions,
+                                      std::span<const FaceCorners> faces) {
+    std::int32_t count = 0;
+    for (const FaceCorners& f : faces) {
+        if (names_a_position(f.a, positions.size()) && names_a_position(f.b, positions.size()) &&
+            names_a_position(f.c, positions.size()) &&
+            has_no_area(positions[static_cast<std::size_t>(f.a)],
+                        positions[static_cast<std::size_t>(f.b)],
+                        positions[static_cast<std::size_t>(f.c)])) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
+                                            std::span<const FaceCorners> faces,
+                                            std::int32_t multiply,
+                                            const PositionsAt& positions_at) {
+    AreaFinding finding;
+    finding.faces = static_cast<std::int32_t>(faces.size());
+    finding.without_area = count_faces_without_area(positions, faces);
+    if (!too_many(finding.without_area, finding.faces)) {
+        return std::nullopt;
+    }
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    for (std::int64_t m = std::int64_t{multiply > 0 ? multiply : 1} * 10; m <= kMost; m *= 10) {
+        const std::optional<std::vector<Vec3>> at = positions_at(static_cast<std::int32_t>(m));
+        if (!at) {
+            break;  // beyond 32 bits here, and so at every larger multiplier
+        }
+        if (kept(count_faces_without_area(*at, faces), finding.faces)) {
+            finding.keeping_multiply = static_cast<std::int32_t>(m);
+            break;
+        }
+    }
+    return finding;
+}
+
+std::string face_area_warning(const std::string& name, const AreaFinding& finding) {
+    const bool one = finding.without_area == 1;
+    std::string line = "Warning: " + std::to_string(finding.without_area) + " of " +
+                       std::to_string(finding.faces) + (finding.faces == 1 ? " face" : " faces") +
+                       " of " + name + (one ? " has" : " have") + " no area in whole units; ";
+    if (finding.keeping_multiply != 0) {
+        return line + "--multiply " + std::to_string(finding.keeping_multiply) +
+               (one ? " keeps it" : " keeps them");
+    }
+    return line + (one ? "no --multiply keeps it" : "no --multiply keeps them");
+}
+
+std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
+    std::vector<Vec3> out;
+    for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
+        out.push_back({v->x, v->y, v->z});
+    }
+    return out;
+}
+
+std::vector<FaceCorners> entry_faces(const ObjectEntry& entry) {
+    std::vector<FaceCorners> out;
+    for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
+        out.push_back({f->a, f->b, f->c});
+    }
+    return out;
+}
+
+}  // namespace polyfold
