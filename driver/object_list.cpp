@@ -13,6 +13,7 @@
 #include "base/run_error.h"
 #include "base/write_all.h"
 #include "driver/error_lines.h"
+#include "driver/input_file.h"
 #include "driver/settings.h"
 
 namespace polyfold {
@@ -45,9 +46,15 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     } const release{dir};
 
     TextFile file;
-    if (!open_text_file(file, path)) {
-        write_error("ERROR: File " + path + " not found!");
-        return 1;
+    switch (open_scene_file(file, path)) {
+        case InputOpen::opened:
+            break;
+        case InputOpen::not_found:
+            write_error("ERROR: File " + path + " not found!");
+            return 1;
+        case InputOpen::not_regular:
+            write_error(not_regular_message(path));
+            return 1;
     }
     if (!scan_directory(file, dir, settings.lenient, settings.threads)) {
         write_error("File " + path + " may not be correct .asc file or some data are missing");
