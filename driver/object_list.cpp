@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "asc/text_file.h"
@@ -28,8 +29,12 @@ void write_error(const std::string& line) {
 }  // namespace
 
 std::string list_line(const ObjectEntry& entry) {
+    // The scan counts lines in an unsigned 32-bit number: a line beyond 2^31
+    // is shown whole, not as the negative number of its bits taken as signed.
+    using LineNumber = std::make_unsigned_t<decltype(entry.ObjectLine)>;
     return escaped_name(entry.Name) + '\t' + std::to_string(entry.declared_vertices) + '\t' +
-           std::to_string(entry.declared_faces) + '\t' + std::to_string(entry.ObjectLine) + '\n';
+           std::to_string(entry.declared_faces) + '\t' +
+           std::to_string(static_cast<LineNumber>(entry.ObjectLine)) + '\n';
 }
 
 int run_list(const Options& options, std::int64_t available_bytes) {
