@@ -97,6 +97,10 @@ const std::string kTriangleApart =
 const std::string kTriangleOtherCase =
     triangle_scene("Named Object: \"T\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
 
+// The triangle T named "Müller" in the scene's character set (CP437).
+const std::string kMueller =
+    triangle_scene("Named object: \"M\x81ller\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
+
 // A scene in small units, and the same scene written in thousandths: with
 // --multiply 1000 the first must give the mesh that the dialogue makes of
 // the second.
@@ -204,6 +208,12 @@ std::vector<OptionCase> option_cases() {
                 "\nERROR: Object with name box01 not found!\n",
          .err = "ERROR: Object with name box01 not found!\n",
          .absent = {"scene.qmx"}},
+        // The table shows the CP437 byte 0x81 as "ü"; typed so in UTF-8 it names the object.
+        {.label = "ObjectNamedAsTheTableShowsIt",
+         .scene_file = "",
+         .files = {{"m.asc", kMueller}},
+         .args = {"--object", "M\xc3\xbcller", "--no-normals", "m.asc"},
+         .written = {{.file = "m.qmx", .object = "M\xc3\xbcller", .reference_scene = kMueller}}},
         {.label = "ObjectWithoutItsValue",
          .args = {"--object"},
          .status = 1,
