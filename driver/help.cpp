@@ -94,7 +94,9 @@ Exit status:
   1      a user-level failure: a usage error, no such file or object, no
          answer, an object that cannot be converted as it stands (such as a
          coordinate beyond 32 bits once multiplied)
-  101    a write stored fewer bytes than given (a full disk, a size limit)
+  101    a write stored fewer bytes than given (a full disk, a size limit),
+         also of what --list, --help or --version print
+  141    the reader of what they print has gone (| head -1): no report
   203    out of memory
   255    interrupted with Ctrl-C
   other  the system's error number of a failed file operation

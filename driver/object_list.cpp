@@ -1,8 +1,5 @@
 #include "driver/object_list.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -11,8 +8,7 @@
 #include "base/cp437.h"
 #include "base/escaped_name.h"
 #include "base/memory_meter.h"
-#include "base/run_error.h"
-#include "base/write_all.h"
+#include "base/standard_output.h"
 #include "driver/error_lines.h"
 #include "driver/input_file.h"
 #include "driver/settings.h"
@@ -79,9 +75,7 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
         text += list_line(*e);
     }
-    if (const int err = write_all(STDOUT_FILENO, text.data(), text.size()); err != 0) {
-        throw_os_error(err == kWriteStoredNothing ? EIO : err, "writing standard output");
-    }
+    write_standard_output(text);
     return 0;
 }
 
