@@ -76,9 +76,10 @@ reads no input at all and leaves the terminal's modes alone.
 --list separates the fields by tabs and gives the counts as the Tri-mesh
 line declares them. In a name, a tab shows as \t, a backslash as \\, and
 other control bytes and bytes from 0x80 as \xHH; bash's printf %b gives the
-name back:
-  polyfold --list scene.asc | while IFS=$'\t' read -r name v f line; do
-    polyfold --object "$(printf %b "$name")" --normals -o "m$line" scene.asc
+name back (the line split by hand, so that an empty name stays a field):
+  polyfold --list scene.asc | while IFS= read -r entry; do
+    name=$(printf %b "${entry%%$'\t'*}")
+    polyfold --object="$name" --normals -o "m${entry##*$'\t'}" scene.asc
   done
 
 Output: FILE without its last four characters, whatever they are, plus .qmx

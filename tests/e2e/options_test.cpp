@@ -7,7 +7,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -554,6 +558,71 @@ TEST(E2EOptions, ListedNameTurnsBackIntoAnObjectArgument) {
     ASSERT_TRUE(mesh.has_value());
     // The header holds the name's first nine bytes, blank-filled.
     EXPECT_EQ(mesh->substr(1, 9), name + std::string(9 - name.size(), ' '));
+}
+
+// The shell block of README.md that starts with `start`, without its fences.
+std::string readme_block(const std::string& start) {
+    std::ifstream in(std::string(POLYFOLD_SOURCE_DIR) + "/README.md");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t at = text.find("```sh\n" + start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + 6;
+    return text.substr(from, text.find("```", from) - from);
+}
+
+// The README's loop over --list, run as it stands, converts every object the
+// list names: an empty name, names with a tab, a backslash, a control byte
+// and CP437 bytes, names that look like options, blanks at either end.
+TEST(E2EOptions, TheReadmesListLoopConvertsEveryListedObject) {
+    const std::string loop = readme_block("polyfold --list scene.asc | while");
+    ASSERT_FALSE(loop.empty()) << "README.md has no such loop";
+    const std::vector<std::string> names = {"Box01", "",      "T\tb\\c\x01\x81", "--",
+                                            "-o",    " lead", "trail ",          "\\c\\x41%s"};
+    std::string scene;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int size = 10 * static_cast<int>(i + 1);
+        scene += support::join(
+            support::mesh_object(names[i], {{0, 0, 0}, {size, 0, 0}, {0, size, 0}}, {{0, 1, 2}}));
+    }
+    TempDir dir;
+    dir.write("scene.asc", scene);
+    const ProcessResult list = run_polyfold({"--list", "scene.asc"}, dir.path(), "");
+    ASSERT_EQ(list.status, 0) << list.err;
+    // The line number of each listed object, in order.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < list.out.size();) {
+        const std::size_t end = list.out.find('\n', at);
+        const std::string entry = list.out.substr(at, end - at);
+        lines.push_back(entry.substr(entry.rfind('\t') + 1));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), names.size()) << list.out;
+
+    ProcessOptions options;
+    options.dir = dir.path();
+    const std::string bin = std::filesystem::path(polyfold_binary()).parent_path().string();
+    const ProcessResult r =
+        run_process({"bash", "-c", "PATH=" + shell_quote(bin) + ":$PATH\n" + loop}, options);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<std::string> mesh = dir.read("scene-line" + lines[i] + ".qmx");
+        ASSERT_TRUE(mesh.has_value());
+        ASSERT_EQ(mesh->size(), 24u + 24 * 3 + 24);
+        // The header holds the name's first nine bytes, blank-filled, and
+        // the mesh is this object's: its second vertex lies `size` from the first.
+        std::string stored = names[i].substr(0, 9);
+        stored.resize(9, ' ');
+        EXPECT_EQ(mesh->substr(1, 9), stored);
+        std::int32_t x0 = 0;
+        std::int32_t x1 = 0;
+        std::memcpy(&x0, mesh->data() + 24, 4);
+        std::memcpy(&x1, mesh->data() + 36, 4);
+        EXPECT_EQ(x1 - x0, 10 * static_cast<int>(i + 1));
+    }
 }
 
 TEST(E2EOptions, ShortHelpIsTheLongOne) {
