@@ -87,8 +87,9 @@ Output: FILE without its last four characters, whatever they are, plus .qmx
 renamed into place when complete; polyfold never replaces its own input.
 With --all, object NAME goes to BASE-NAME.qmx beside FILE (or into the -o
 folder), where every byte of NAME but A-Z a-z 0-9 . _ - becomes _; names that
-collide get -2, -3, ..., and a name too long for the folder is cut. An object
-that cannot be converted leaves no file and the others go on.
+collide, also in case alone (Box, box), get -2, -3, ..., and a name too long
+for the folder is cut. An object that cannot be converted leaves no file and
+the others go on; so does one whose file an earlier object wrote (a link).
 
 Exit status:
   0      the mesh file was written (with --all: every object's)
