@@ -156,8 +156,9 @@ BENCHMARK(BM_NormalsAndWrite)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillis
 // name but the first two collides with an earlier one.
 void BM_AllOutputBases(benchmark::State& state) {
     ObjectDirectory dir;
+    const std::string names[] = {"A", "B"};
     for (int i = 0; i < 30000; ++i) {
-        append_entry(dir, i % 2 == 0 ? "A" : "B", i + 1, 0);
+        append_entry(dir, names[i % 2], i + 1, 0);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(all_output_bases(dir, "scene", std::nullopt));
