@@ -156,4 +156,29 @@ std::string display_name(std::string_view name) {
     return shown;
 }
 
+std::optional<std::string> cp437_from_utf8(std::string_view text) {
+    std::string typed;
+    bool mapped = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            typed.push_back(text[i]);
+            ++i;
+            continue;
+        }
+        const std::optional<Utf8Char> ch = utf8_char_at(text, i);
+        const int byte = ch ? cp437_from_unicode(ch->cp) : -1;
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        typed.push_back(static_cast<char>(byte));
+        i += ch->length;
+        mapped = true;
+    }
+    if (!mapped) {
+        return std::nullopt;
+    }
+    return typed;
+}
+
 }  // namespace polyfold

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,11 @@ Utf8Lead utf8_lead(unsigned char lead);
 // A file name from the command line, for the screen: UTF-8 sequences that
 // have a CP437 glyph become that byte; every other byte stays as it is.
 std::string display_name(std::string_view name);
+
+// Text from the command line as the keyboard gives it at a prompt of a
+// UTF-8 terminal: every multi-byte character becomes the CP437 byte of its
+// glyph, ASCII stays. Nothing when the text holds no multi-byte character,
+// is not valid UTF-8, or holds a character that CP437 has no glyph for.
+std::optional<std::string> cp437_from_utf8(std::string_view text);
 
 }  // namespace polyfold

@@ -17,6 +17,7 @@
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "output/output_names.h"
 
 namespace polyfold {
 namespace {
@@ -149,6 +150,19 @@ void BM_NormalsAndWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * vertices);
 }
 BENCHMARK(BM_NormalsAndWrite)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The file names of --all for 30,000 objects named A, B, A, B, ...: every
+// name but the first two collides with an earlier one.
+void BM_AllOutputBases(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30000; ++i) {
+        names.push_back(i % 2 == 0 ? "A" : "B");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(all_output_bases(names, "scene", std::nullopt));
+    }
+}
+BENCHMARK(BM_AllOutputBases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace polyfold

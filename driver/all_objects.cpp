@@ -6,24 +6,44 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "driver/error_lines.h"
 #include "output/output_names.h"
+#include "output/written_files.h"
 
 namespace polyfold {
 
 namespace {
 
+// Whether the object's file is one that an earlier object of the run went
+// to (a folder may take two names for one file); if so, the error line.
+bool file_is_its_own(Run& run, const ConversionSettings& settings, const WrittenFiles& written) {
+    const auto earlier = written_before(written, settings.output_path);
+    if (!earlier) {
+        return true;
+    }
+    line_end(run.console);
+    error_line(run.console, "ERROR: File " + display_name(settings.output_path) +
+                                " already holds object " + *earlier +
+                                " of this run; it is left as it is!");
+    return false;
+}
+
 // One object, from its heading to its release. A user-level failure leaves
 // the object's records released and the cursor behind its error line.
 bool convert_entry(Run& run, const ConversionSettings& settings, ObjectEntry& entry, int number,
-                   int total) {
+                   int total, WrittenFiles& written) {
     Console& console = run.console;
     run.choice = Choice{.outcome = Choice::chosen, .name = entry.Name, .entry = &entry};
     line_end(console);
     write_text(console, "Object " + std::to_string(number) + " of " + std::to_string(total) + ": ");
     write_highlighted(console, entry.Name);
+    if (!file_is_its_own(run, settings, written)) {
+        return false;  // nothing read yet
+    }
     // The heading's line ends with the empty line that the reading starts with.
     if (convert_chosen_object(run, settings)) {
+        note_written(written, settings.output_path, entry.Name);
         release_records(run, &entry);
         return true;
     }
@@ -67,6 +87,7 @@ bool convert_all(Run& run, const Options& options) {
     const int total = static_cast<int>(bases.size());
     int converted = 0;
     int number = 0;
+    WrittenFiles written;
     for (const SceneObject& object : run.directory.objects) {
         ConversionSettings settings = run.settings;
         settings.output_path = bases[static_cast<std::size_t>(number)] + ".qmx";
@@ -78,7 +99,7 @@ bool convert_all(Run& run, const Options& options) {
             entry = &own;
         }
         entry->CreateNormals = answer == 'Y';
-        if (convert_entry(run, settings, *entry, ++number, total)) {
+        if (convert_entry(run, settings, *entry, ++number, total, written)) {
             ++converted;
         }
     }

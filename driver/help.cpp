@@ -90,8 +90,10 @@ reads no input at all and leaves the terminal's modes alone.
 --list takes one FILE; it separates the fields by tabs and gives the counts
 as the Tri-mesh line declares them. In a name, a tab shows as \t, a backslash
 as \\, and other control bytes and bytes from 0x80 as \xHH; bash's printf %b
-gives the name back. The line number names the object for --line:
-  polyfold --list --lenient scene.asc | while IFS=$'\t' read -r n v f line; do
+gives the name back. The last field, the line number, names the object for
+--line (the line split by hand, so that an empty name stays a field):
+  polyfold --list --lenient scene.asc | while IFS= read -r entry; do
+    line=${entry##*$'\t'}
     polyfold --line "$line" --lenient --normals -o "scene-$line.qmx" scene.asc
   done
 
@@ -109,15 +111,18 @@ Output: FILE without its last four characters, whatever they are, plus .qmx
 renamed into place when complete; polyfold never replaces its own input.
 With --all, object NAME goes to BASE-NAME.qmx beside FILE (or into the -o
 folder), where every byte of NAME but A-Z a-z 0-9 . _ - becomes _; names that
-collide get -2, -3, ..., and a name too long for the folder is cut. An object
-that cannot be converted leaves no file and the others go on.
+collide, also in case alone (Box, box), get -2, -3, ..., and a name too long
+for the folder is cut. An object that cannot be converted leaves no file and
+the others go on; so does one whose file an earlier object wrote (a link).
 
 Exit status:
   0      the mesh file was written (with --all: every object's)
   1      a user-level failure: a usage error, no such file or object, no
          answer, an object that cannot be converted as it stands (such as a
          coordinate beyond 32 bits once multiplied)
-  101    a write stored fewer bytes than given (a full disk, a size limit)
+  101    a write stored fewer bytes than given (a full disk, a size limit),
+         also of what --list, --help or --version print
+  141    the reader of what they print has gone (| head -1): no report
   203    out of memory
   204    the mesh file is a named pipe that nothing reads
   255    interrupted with Ctrl-C

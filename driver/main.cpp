@@ -15,6 +15,7 @@
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/signals.h"
+#include "base/standard_output.h"
 #include "console/console.h"
 #include "driver/help.h"
 #include "driver/object_list.h"
@@ -23,14 +24,27 @@
 
 namespace {
 
-// --help and --version print on standard output and clear nothing.
-void answer_info_option(const polyfold::Options& options) {
-    if (options.help) {
-        const std::string_view text = polyfold::help_text();
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return;
+// The one line of a runtime error on standard error, unless the run has
+// said all already.
+void report(const polyfold::RuntimeError& error) {
+    if (error.report) {
+        // The description may name a file: its control bytes show as glyphs.
+        std::fprintf(stderr, "Runtime error %d: %s\n", error.status,
+                     polyfold::visible_text(error.description).c_str());
     }
-    std::printf("polyfold %s\n", POLYFOLD_VERSION);
+}
+
+// --help and --version print on standard output and clear nothing; output
+// that cannot be written is a runtime error.
+int answer_info_option(const polyfold::Options& options) {
+    try {
+        polyfold::write_standard_output(options.help ? polyfold::help_text()
+                                                     : "polyfold " POLYFOLD_VERSION "\n");
+    } catch (const polyfold::RuntimeError& error) {
+        report(error);
+        return error.status;
+    }
+    return 0;
 }
 
 // The program behind main's last resort for memory.
@@ -44,8 +58,7 @@ int run_program(int argc, char** argv) {
     }
     const polyfold::Options& options = command.options;
     if (options.help || options.version) {
-        answer_info_option(options);
-        return 0;
+        return answer_info_option(options);
     }
     polyfold::install_signal_policy();
     const std::int64_t available = polyfold::system_available_bytes();
@@ -71,10 +84,8 @@ int run_program(int argc, char** argv) {
         polyfold::interrupt_pending = 0;
         if (error.report) {
             polyfold::move_below_output(console);
-            // The description may name a file: its control bytes show as glyphs.
-            std::fprintf(stderr, "Runtime error %d: %s\n", error.status,
-                         polyfold::visible_text(error.description).c_str());
         }
+        report(error);
         status = error.status;
     }
     polyfold::close_console(console);

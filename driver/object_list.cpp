@@ -1,18 +1,16 @@
 #include "driver/object_list.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "asc/text_file.h"
 #include "base/cp437.h"
 #include "base/escaped_name.h"
 #include "base/memory_meter.h"
-#include "base/run_error.h"
-#include "base/write_all.h"
+#include "base/standard_output.h"
 #include "driver/error_lines.h"
+#include "driver/input_file.h"
 #include "driver/settings.h"
 
 namespace polyfold {
@@ -54,9 +52,15 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     } const release{dir};
 
     TextFile file;
-    if (!open_text_file(file, path)) {
-        write_error("ERROR: File " + path + " not found!");
-        return 1;
+    switch (open_scene_file(file, path)) {
+        case InputOpen::opened:
+            break;
+        case InputOpen::not_found:
+            write_error("ERROR: File " + path + " not found!");
+            return 1;
+        case InputOpen::not_regular:
+            write_error(not_regular_message(path));
+            return 1;
     }
     LenientFinding lenient_reading;
     if (!scan_directory(file, dir, settings.lenient, settings.threads, &lenient_reading)) {
@@ -75,9 +79,7 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     // the whole list.
     std::string text;
     const auto write_out = [&text] {
-        if (const int err = write_all(STDOUT_FILENO, text.data(), text.size()); err != 0) {
-            throw_os_error(err == kWriteStoredNothing ? EIO : err, "writing standard output");
-        }
+        write_standard_output(text);
         text.clear();
     };
     for (const SceneObject& object : dir.objects) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "driver/error_lines.h"
@@ -29,6 +30,27 @@ void write_column(Console& console, std::string_view value, int width) {
     write_text(console, "| ");
     write_highlighted(console, value);
     write_blanks(console, width - static_cast<int>(value.size()));
+}
+
+bool has_entry(const ObjectDirectory& dir, const std::string& name) {
+    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
+        if (e->Name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A name from the command line as the name to match: its bytes when an
+// entry has them (a name from --list comes back exactly so); otherwise,
+// when it is UTF-8, the bytes the keyboard would have given for it, so that
+// "Müller" names the object that the table shows so (stored as CP437 0x81).
+std::string given_name(const ObjectDirectory& dir, const std::string& given) {
+    if (has_entry(dir, given)) {
+        return given;
+    }
+    const std::optional<std::string> typed = cp437_from_utf8(given);
+    return typed.value_or(given);
 }
 
 }  // namespace
@@ -79,7 +101,7 @@ Choice choose_object(Console& console, ObjectDirectory& dir, const Answers& answ
     Choice choice;
     write_text(console, "Enter object name you want to convert: ");
     if (answers.name.has_value()) {
-        choice.name = *answers.name;
+        choice.name = given_name(dir, *answers.name);
         write_line(console, choice.name);
     } else {
         choice.name = read_line(console);

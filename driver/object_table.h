@@ -21,7 +21,9 @@ struct Choice {
 
 // Answers that the command line gives instead of the keyboard. Each one that
 // is given is shown behind its question as if it had been typed, and
-// nothing is read for it.
+// nothing is read for it. A name names the entry with its bytes, or else,
+// when it is UTF-8, the entry with the bytes that typing it would give
+// ("Müller" for the CP437 byte 0x81).
 struct Answers {
     std::optional<std::string> name;
     std::optional<bool> normals;

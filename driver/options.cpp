@@ -165,6 +165,10 @@ CommandLine parse_command_line(int count, const char* const* args) {
         } else if (name == kNormals.name || name == kNoNormals.name) {
             options.normals = name == kNormals.name;
         } else if (name == kOutput.name) {
+            if (given.value.empty()) {
+                command.error = "--output needs a file or folder name, not an empty one";
+                return command;
+            }
             options.output = given.value;
         } else if (name == kAll.name) {
             options.all = true;

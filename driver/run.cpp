@@ -8,12 +8,12 @@
 #include "asc/mesh_reader.h"
 #include "asc/text_file.h"
 #include "base/cp437.h"
-#include "base/file_identity.h"
 #include "console/memory_gauge.h"
 #include "driver/all_objects.h"
 #include "driver/area_warning.h"
 #include "driver/error_lines.h"
 #include "driver/help.h"
+#include "driver/input_file.h"
 #include "driver/line_choice.h"
 #include "driver/object_table.h"
 #include "driver/run_phases.h"
@@ -64,31 +64,21 @@ bool check_argument_count(Console& console, int count) {
     return false;
 }
 
-// The scene is read in several passes: a pipe, a socket or a device (which
-// could be read once, or never ends) is refused before anything is read. A
-// directory passes, and its first read reports it.
-bool input_can_be_read_again(Run& run, const TextFile& file) {
-    if (identity_of(file.fd, file.path).kind != FileKind::other) {
-        return true;
-    }
-    error_line(run.console, "ERROR: File " + run.shown_name +
-                                " must be a regular file: it is read more than once!");
-    return false;
-}
-
 bool open_input(Run& run, TextFile& file) {
     Console& console = run.console;
     line_end(console);
     write_text(console, "Converting file ");
     write_line(console, run.shown_name);
     flush(console);  // in view however long the open takes
-    if (!open_text_file(file, run.settings.input_path)) {
+    const InputOpen opened = open_scene_file(file, run.settings.input_path);
+    if (opened == InputOpen::not_found) {
         error_text(console, "ERROR: File ");
         error_highlighted(console, run.shown_name);
         error_line(console, " not found!");
         return false;
     }
-    if (!input_can_be_read_again(run, file)) {
+    if (opened == InputOpen::not_regular) {
+        error_line(console, not_regular_message(run.shown_name));
         return false;
     }
     run.memory_line = mark_cursor_row(console);

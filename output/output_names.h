@@ -24,10 +24,12 @@ std::string file_name_part(std::string_view object_name);
 
 // For --all, the base names of every object's file, in the order of `names`:
 // `<default base>-<object>` beside the input, or `<folder>/<last part of
-// the default base>-<object>` with a folder. Names that collide get -2, -3
-// and so on; each file name is cut so that it fits the folder's limit for
-// a name together with the extra characters of the temporary file that the
-// writer makes beside it.
+// the default base>-<object>` with a folder. Names that collide, also when
+// they differ in case alone (a folder may ignore case: vfat, exFAT, an SMB
+// share, casefolded ext4), get -2, -3 and so on, the smallest number that
+// keeps them apart; each file name is cut so that it fits the folder's
+// limit for a name together with the extra characters of the temporary
+// file that the writer makes beside it. Takes time linear in the objects.
 std::vector<std::string> all_output_bases(const std::vector<std::string>& names,
                                           const std::string& default_base,
                                           const std::optional<std::string>& folder);

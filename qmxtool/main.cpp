@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "base/run_error.h"
 #include "base/signals.h"
+#include "base/standard_output.h"
 #include "qmxtool/command_line.h"
 #include "qmxtool/export_mesh.h"
 #include "qmxtool/import.h"
@@ -36,12 +37,29 @@ int run(const polyfold::qmxtool::Command& c) {
     return 1;
 }
 
+// The one line of a runtime error, unless the run has said all already; the
+// error's status.
+int report(const polyfold::RuntimeError& error) {
+    std::fflush(stdout);
+    if (error.report) {
+        std::fprintf(stderr, "qmxtool: Runtime error %d: %s\n", error.status,
+                     polyfold::visible_text(error.description).c_str());
+    }
+    return error.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const polyfold::qmxtool::CommandLine line = polyfold::qmxtool::parse_command_line(args);
     if (!line.run) {
+        // The help or the version must have reached standard output.
+        try {
+            polyfold::finish_standard_output();
+        } catch (const polyfold::RuntimeError& error) {
+            return report(error);
+        }
         return line.status;
     }
     // Nothing asks the user anything, so Ctrl-C ends the run at once like
@@ -49,16 +67,13 @@ int main(int argc, char** argv) {
     polyfold::install_signal_policy(polyfold::CtrlC::ends_process);
     try {
         try {
-            return run(line.command);
+            const int status = run(line.command);
+            polyfold::finish_standard_output();  // info's report must have arrived
+            return status;
         } catch (const std::bad_alloc&) {
             throw polyfold::RuntimeError{polyfold::kStatusOutOfMemory, "out of memory", true};
         }
     } catch (const polyfold::RuntimeError& error) {
-        std::fflush(stdout);
-        if (error.report) {
-            std::fprintf(stderr, "qmxtool: Runtime error %d: %s\n", error.status,
-                         polyfold::visible_text(error.description).c_str());
-        }
-        return error.status;
+        return report(error);
     }
 }

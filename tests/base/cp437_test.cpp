@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace polyfold {
@@ -28,6 +29,28 @@ TEST(DisplayName, Utf8WithACp437GlyphBecomesThatByte) {
     };
     for (const Case& k : cases) {
         EXPECT_EQ(display_name(k.name), k.shown) << k.name;
+    }
+}
+
+// A name from the command line as a UTF-8 keyboard types it: only when it
+// holds UTF-8 characters, and only when every one has a CP437 glyph.
+TEST(Cp437FromUtf8, GivesTheBytesOfTheGlyphsOrNothing) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> typed;
+    };
+    const Case cases[] = {
+        {"M\xc3\xbcller", "M\x81ller"},              // ü
+        {"\xe2\x96\xa0 \xce\xb1\t", "\xfe \xe0\t"},  // ■ α, and ASCII as it is
+        {"Box01", std::nullopt},                     // nothing to map
+        {"", std::nullopt},
+        {"M\x81ller", std::nullopt},     // CP437 already: no UTF-8
+        {"\xe2\x82\xac", std::nullopt},  // € has no glyph
+        {"\xc3\xbc\xc3", std::nullopt},  // cut off
+        {"\xc0\xa0", std::nullopt},      // overlong
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp437_from_utf8(c.text), c.typed) << c.text;
     }
 }
 

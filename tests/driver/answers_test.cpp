@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console_testing.h"
 #include "driver/object_table.h"
@@ -17,10 +18,14 @@ struct Dialogue {
     TestConsole test;
     Choice choice;
     std::string output;
-    Dialogue(RendererKind renderer, std::string input, const Answers& answers)
+    Dialogue(RendererKind renderer, std::string input, const Answers& answers,
+             const std::vector<std::string>& names = {"Box01", "Front Wall"})
         : test({.renderer = renderer, .input = std::move(input)}) {
-        append_entry(dir, "Box01", 2, 0);
-        append_entry(dir, "Front Wall", 20, 0);
+        int line = 2;
+        for (const std::string& name : names) {
+            append_entry(dir, name, line, 0);
+            line += 18;
+        }
         show_object_table(test.console, dir);
         choice = choose_object(test.console, dir, answers);
         output = take_output(test);
@@ -50,6 +55,45 @@ TEST(Answers, LookAsIfTyped) {
             EXPECT_EQ(answered.choice.outcome, typed.choice.outcome) << c.typed;
             EXPECT_EQ(answered.choice.name, typed.choice.name);
             EXPECT_EQ(answered.choice.entry != nullptr, typed.choice.entry != nullptr);
+        }
+    }
+}
+
+// The table shows the CP437 byte 0x81 as "ü": --object "Müller" in UTF-8
+// names that object as typing it at the prompt does, while a name that
+// matches an entry byte for byte (as --list gives it back) is taken as it
+// is, and a character without a CP437 glyph matches nothing.
+TEST(Answers, AUtf8NameMatchesAsTyped) {
+    const std::string cp437 = "M\x81ller";
+    const std::string utf8 = "M\xc3\xbcller";
+    struct Case {
+        std::vector<std::string> names;
+        std::string given;
+        int entry;          // the chosen entry's place in `names`, -1 for none
+        std::string typed;  // keys that give the same dialogue; empty when none do
+    };
+    const Case cases[] = {
+        {{"Box01", cp437}, utf8, 1, utf8 + "\ny"},
+        {{"Box01", cp437}, cp437, 1, utf8 + "\ny"},
+        {{cp437, utf8}, utf8, 1, ""},                                 // the bytes first
+        {{"Box01", cp437}, "M\xe2\x82\xacller", -1, ""},              // no glyph for €
+        {{"Box01", cp437}, "m\xc3\xbcller", -1, "m\xc3\xbcller\ny"},  // case counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        for (const RendererKind renderer : {RendererKind::terminal, RendererKind::transcript}) {
+            const Dialogue answered(renderer, "", {c.given, true}, c.names);
+            ASSERT_EQ(answered.choice.outcome,
+                      c.entry < 0 ? Choice::no_such_object : Choice::chosen);
+            if (c.entry >= 0) {
+                EXPECT_EQ(answered.choice.entry->Name, c.names[static_cast<std::size_t>(c.entry)]);
+                EXPECT_EQ(answered.choice.name, answered.choice.entry->Name);
+            }
+            if (!c.typed.empty()) {
+                const Dialogue typed(renderer, c.typed, {}, c.names);
+                EXPECT_EQ(answered.output, typed.output);
+                EXPECT_EQ(answered.choice.name, typed.choice.name);
+            }
         }
     }
 }

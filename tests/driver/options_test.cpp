@@ -195,6 +195,18 @@ TEST(ParseCommandLine, AllTakesAFolderAndNoName) {
     EXPECT_TRUE(answers_every_question(parse({"--list", "s.asc"}).options));
 }
 
+// An empty output name is a usage error, before anything is read, in every
+// form and whatever else is given.
+TEST(ParseCommandLine, OutputNeedsANonEmptyName) {
+    const std::string error = "--output needs a file or folder name, not an empty one";
+    EXPECT_EQ(parse({"-o", "", "s.asc"}).error, error);
+    EXPECT_EQ(parse({"--output", "", "s.asc"}).error, error);
+    EXPECT_EQ(parse({"--output=", "s.asc"}).error, error);
+    EXPECT_EQ(parse({"--all", "-o", "", "s.asc"}).error, error);
+    EXPECT_EQ(parse({"-o", "", "--object", "A", "--normals", "s.asc"}).error, error);
+    EXPECT_EQ(parse({"-o", "x.qmx", "s.asc"}).error, "");
+}
+
 TEST(ParseCommandLine, WithOptionsTheArgumentCountIsAUsageError) {
     EXPECT_EQ(parse({"--normals"}).error, "no scene file given");
     EXPECT_EQ(parse({"--normals", "--"}).error, "no scene file given");

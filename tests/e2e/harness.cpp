@@ -93,6 +93,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         pipe2(err_pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe2 failed");
     }
+    if (options.output_reader_gone) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");

@@ -69,6 +69,9 @@ struct ProcessOptions {
     std::uint64_t address_space_limit = 0;  // RLIMIT_AS of the child when not 0
     std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE of the child when not 0
     int timeout_ms = kTimeoutMs;            // the child is killed after this
+    // Standard output is a pipe whose reader has gone before the child
+    // starts: every write to it fails (EPIPE, or SIGPIPE), and `out` stays empty.
+    bool output_reader_gone = false;
 };
 
 // Runs argv[0] (searched on PATH) with standard input from a pipe that holds

@@ -1,17 +1,20 @@
 // Scene files that cannot be converted as they stand: an input that is no
-// regular file, an object larger than a mesh file holds, lists that disagree
-// with their declared counts, and a file edited while the program reads it. Each run ends
-// with one error line naming the file, status 1, and an older mesh left as it
-// was.
+// regular file (in every mode), an object larger than a mesh file holds,
+// lists that disagree with their declared counts, and a file edited while
+// the program reads it. Each run ends with one error line naming the file,
+// status 1, and an older mesh left as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 
@@ -68,10 +71,39 @@ class PipeWriter {
     pid_t pid_ = -1;
 };
 
+// A unix socket bound at `path`, closed when the test is done with it.
+class BoundSocket {
+  public:
+    explicit BoundSocket(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd_ < 0 || path.size() >= sizeof address.sun_path) {
+            return;
+        }
+        path.copy(address.sun_path, path.size());
+        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool bound() const { return bound_; }
+
+  private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
 // The scene is read in several passes, so an input that can be read only
-// once (a pipe) or never ends (a device) is refused before anything is
-// read: right behind the "Converting file" line, with no memory line.
-TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+// once (a pipe), never ends (a device) or cannot be read at all (a socket)
+// is refused before anything is read, in every mode: the conversion right
+// behind the "Converting file" line, with no memory line; --list with the
+// same line on standard error and nothing on standard output.
+TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnceInEveryMode) {
     struct Case {
         const char* what;
         std::string path;  // as typed
@@ -82,32 +114,58 @@ TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
         {"standard input as a pipe", "/dev/stdin", true},
         {"a device that never ends", "/dev/zero"},
         {"a device that is always empty", "/dev/null"},
+        {"a bound unix socket", "scene.sock"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        copy_sample(dir, "sample.asc");
-        const std::string scene = dir.read("sample.asc").value_or("");
-        dir.write("scene.qmx", kOlderMesh);
-        ProcessOptions options;
-        options.dir = dir.path();
-        options.timeout_ms = 3000;  // a run that waits for the pipe again never ends
-        options.input = c.pipe_on_stdin ? scene : "Box01\ny";
-        std::optional<PipeWriter> writer;
-        if (c.path == "scene.asc") {
-            ASSERT_EQ(::mkfifo(dir.file("scene.asc").c_str(), 0600), 0);
-            writer.emplace(dir.file("scene.asc"), scene);
+    struct Mode {
+        const char* what;
+        std::vector<std::string> options;
+        bool list = false;
+    };
+    const Mode modes[] = {
+        {"the dialogue", {}},
+        {"--all", {"--all"}},
+        {"--list", {"--list"}, true},
+        {"--lenient --list", {"--lenient", "--list"}, true},
+    };
+    for (const Mode& m : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(m.what) + ": " + c.what);
+            TempDir dir;
+            copy_sample(dir, "sample.asc");
+            const std::string scene = dir.read("sample.asc").value_or("");
+            dir.write("scene.qmx", kOlderMesh);
+            ProcessOptions options;
+            options.dir = dir.path();
+            options.timeout_ms = 3000;  // a run that waits for the pipe again never ends
+            options.input = c.pipe_on_stdin ? scene : "Box01\ny";
+            std::optional<PipeWriter> writer;
+            if (c.path == "scene.asc") {
+                ASSERT_EQ(::mkfifo(dir.file("scene.asc").c_str(), 0600), 0);
+                writer.emplace(dir.file("scene.asc"), scene);
+            }
+            std::optional<BoundSocket> socket;
+            if (c.path == "scene.sock") {
+                socket.emplace(dir.file(c.path));
+                ASSERT_TRUE(socket->bound());
+            }
+            std::vector<std::string> argv{polyfold_binary()};
+            argv.insert(argv.end(), m.options.begin(), m.options.end());
+            argv.push_back(c.path);
+            const ProcessResult r = run_process(argv, options);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.status, 1);
+            const std::string refusal =
+                "ERROR: File " + c.path + " must be a regular file: it is read more than once!\n";
+            EXPECT_EQ(r.err, refusal);  // the copy, or --list's only line
+            if (m.list) {
+                EXPECT_EQ(r.out, "");
+            } else {
+                EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\n" + refusal))
+                    << r.out;
+            }
+            const std::string mesh = dir.read("scene.qmx").value_or("");
+            EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
         }
-        const ProcessResult r = run_process({polyfold_binary(), c.path}, options);
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "ERROR: File " + c.path +
-                             " must be a regular file: it is read more than once!\n");  // the copy
-        EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\nERROR: File " + c.path +
-                                    " must be a regular file: it is read more than once!\n"))
-            << r.out;
-        const std::string mesh = dir.read("scene.qmx").value_or("");
-        EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";
     }
 }
 

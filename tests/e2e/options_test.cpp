@@ -7,7 +7,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -96,6 +100,10 @@ const std::string kTriangleApart =
     triangle_scene("Named object: \"T\"\r\n\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
 const std::string kTriangleOtherCase =
     triangle_scene("Named Object: \"T\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
+
+// The triangle T named "Müller" in the scene's character set (CP437).
+const std::string kMueller =
+    triangle_scene("Named object: \"M\x81ller\"\r\nTri-mesh, Vertices: 3 Faces: 1\r\n");
 
 // A scene in small units, and the same scene written in thousandths: with
 // --multiply 1000 the first must give the mesh that the dialogue makes of
@@ -204,6 +212,12 @@ std::vector<OptionCase> option_cases() {
                 "\nERROR: Object with name box01 not found!\n",
          .err = "ERROR: Object with name box01 not found!\n",
          .absent = {"scene.qmx"}},
+        // The table shows the CP437 byte 0x81 as "ü"; typed so in UTF-8 it names the object.
+        {.label = "ObjectNamedAsTheTableShowsIt",
+         .scene_file = "",
+         .files = {{"m.asc", kMueller}},
+         .args = {"--object", "M\xc3\xbcller", "--no-normals", "m.asc"},
+         .written = {{.file = "m.qmx", .object = "M\xc3\xbcller", .reference_scene = kMueller}}},
         {.label = "ObjectWithoutItsValue",
          .args = {"--object"},
          .status = 1,
@@ -347,6 +361,22 @@ std::vector<OptionCase> option_cases() {
          .args = {"--output=out", "scene.asc"},
          .input = "Pyramid\nn",
          .written = {{"out/scene.qmx", "Pyramid", 'N'}},
+         .absent = {"scene.qmx"}},
+        // An empty name is a usage error before anything is shown or read.
+        {.label = "OutputWithAnEmptyName",
+         .args = {"-o", "", "scene.asc"},
+         .input = "Box01\ny",
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("--output needs a file or folder name, not an empty one"),
+         .absent = {"scene.qmx"}},
+        {.label = "OutputWithAnEmptyNameBehindEquals",
+         .args = {"--output=", "--object", "Box01", "--normals", "scene.asc"},
+         .status = 1,
+         .out = "",
+         .out_is_bare = true,
+         .err = usage_error("--output needs a file or folder name, not an empty one"),
          .absent = {"scene.qmx"}},
         {.label = "OutputIsNamedExactly",
          .args = {"-omesh.bin", "--object", "Pyramid", "--no-normals", "scene.asc"},
@@ -528,6 +558,71 @@ TEST(E2EOptions, ListedNameTurnsBackIntoAnObjectArgument) {
     ASSERT_TRUE(mesh.has_value());
     // The header holds the name's first nine bytes, blank-filled.
     EXPECT_EQ(mesh->substr(1, 9), name + std::string(9 - name.size(), ' '));
+}
+
+// The shell block of README.md that starts with `start`, without its fences.
+std::string readme_block(const std::string& start) {
+    std::ifstream in(std::string(POLYFOLD_SOURCE_DIR) + "/README.md");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t at = text.find("```sh\n" + start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + 6;
+    return text.substr(from, text.find("```", from) - from);
+}
+
+// The README's loop over --list, run as it stands, converts every object the
+// list names: an empty name, names with a tab, a backslash, a control byte
+// and CP437 bytes, names that look like options, blanks at either end.
+TEST(E2EOptions, TheReadmesListLoopConvertsEveryListedObject) {
+    const std::string loop = readme_block("polyfold --list --lenient scene.asc | while");
+    ASSERT_FALSE(loop.empty()) << "README.md has no such loop";
+    const std::vector<std::string> names = {"Box01", "",      "T\tb\\c\x01\x81", "--",
+                                            "-o",    " lead", "trail ",          "\\c\\x41%s"};
+    std::string scene;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int size = 10 * static_cast<int>(i + 1);
+        scene += support::join(
+            support::mesh_object(names[i], {{0, 0, 0}, {size, 0, 0}, {0, size, 0}}, {{0, 1, 2}}));
+    }
+    TempDir dir;
+    dir.write("scene.asc", scene);
+    const ProcessResult list = run_polyfold({"--list", "scene.asc"}, dir.path(), "");
+    ASSERT_EQ(list.status, 0) << list.err;
+    // The line number of each listed object, in order.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < list.out.size();) {
+        const std::size_t end = list.out.find('\n', at);
+        const std::string entry = list.out.substr(at, end - at);
+        lines.push_back(entry.substr(entry.rfind('\t') + 1));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), names.size()) << list.out;
+
+    ProcessOptions options;
+    options.dir = dir.path();
+    const std::string bin = std::filesystem::path(polyfold_binary()).parent_path().string();
+    const ProcessResult r =
+        run_process({"bash", "-c", "PATH=" + shell_quote(bin) + ":$PATH\n" + loop}, options);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<std::string> mesh = dir.read("scene-line" + lines[i] + ".qmx");
+        ASSERT_TRUE(mesh.has_value());
+        ASSERT_EQ(mesh->size(), 24u + 24 * 3 + 24);
+        // The header holds the name's first nine bytes, blank-filled, and
+        // the mesh is this object's: its second vertex lies `size` from the first.
+        std::string stored = names[i].substr(0, 9);
+        stored.resize(9, ' ');
+        EXPECT_EQ(mesh->substr(1, 9), stored);
+        std::int32_t x0 = 0;
+        std::int32_t x1 = 0;
+        std::memcpy(&x0, mesh->data() + 24, 4);
+        std::memcpy(&x1, mesh->data() + 36, 4);
+        EXPECT_EQ(x1 - x0, 10 * static_cast<int>(i + 1));
+    }
 }
 
 TEST(E2EOptions, ShortHelpIsTheLongOne) {

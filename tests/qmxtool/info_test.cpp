@@ -1,11 +1,13 @@
 // qmxtool info on the files polyfold makes of the sample scene, on broken
 // copies of them, and on inputs that are no .qmx file at all.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -262,6 +264,40 @@ TEST(QmxtoolInfo, SizeProblemsInJsonSayWhatTheSizeImplies) {
     ASSERT_EQ(j["problems"].size(), 1u);
     EXPECT_EQ(j["problems"][0]["kind"], "size_mismatch");
     EXPECT_EQ(j["problems"][0]["implied_vertices_and_faces"], 22);
+}
+
+// The report, the help and the version are the product of their command:
+// when standard output cannot take them, the command ends with the runtime
+// error of a full disk; when its reader has gone, quietly.
+TEST(QmxtoolInfo, StandardOutputThatCannotBeWrittenEndsTheCommand) {
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TempDir dir;
+    convert_sample(dir, "Box01");
+    const std::vector<std::vector<std::string>> commands = {{"info", "Box01.qmx"},
+                                                            {"info", "--json", "Box01.qmx"},
+                                                            {"--help"},
+                                                            {"--version"},
+                                                            {"info", "--help"}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.back());
+        std::vector<std::string> argv{"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", QMXTOOL_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        e2e::ProcessOptions options;
+        options.dir = dir.path();
+        const ProcessResult full = e2e::run_process(argv, options);
+        EXPECT_EQ(full.signal, 0);
+        EXPECT_EQ(full.status, 101);
+        EXPECT_EQ(full.err, "qmxtool: Runtime error 101: disk full (writing standard output)\n");
+
+        argv.erase(argv.begin(), argv.begin() + 3);
+        options.output_reader_gone = true;
+        const ProcessResult gone = e2e::run_process(argv, options);
+        EXPECT_EQ(gone.err, "");
+        EXPECT_TRUE(gone.status == 141 || (gone.status == -1 && gone.signal == SIGPIPE))
+            << gone.status << " " << gone.signal;
+    }
 }
 
 // Inputs that are no .qmx file: every command gives one line and status 1.
