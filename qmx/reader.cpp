@@ -58,8 +58,10 @@ Problem wrong_mark(std::uint16_t mark) {
     Problem p;
     p.kind = ProblemKind::wrong_mark;
     p.mark = mark;
-    p.message = "the constant at offset " + std::to_string(kMarkOffset) + " is " +
-                std::to_string(mark) + ", not " + std::to_string(kHeaderMark);
+    // The constant is what tells a .qmx file from any other: the message
+    // says first that this is no such file.
+    p.message = "not a .qmx file: the constant is " + std::to_string(mark) + ", not " +
+                std::to_string(kHeaderMark);
     return p;
 }
 

@@ -57,7 +57,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         "info",
         "Shows what a .qmx file holds and whether it is consistent; status 1 and one "
         "line per problem when it is not");
-    info->add_option("FILE", c.input, "the .qmx file")->required();
+    info->add_option("FILE", c.inputs, "the .qmx files, one report each")->required();
     info->add_flag("--json", c.json, "the same as one JSON object");
 
     CLI::App* exp = app.add_subcommand(

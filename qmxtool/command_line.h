@@ -13,10 +13,11 @@ enum class CommandKind { info, export_mesh, render, import_mesh };
 
 struct Command {
     CommandKind kind = CommandKind::info;
-    std::string input;   // the .qmx file
-    std::string output;  // export and render: the file to write
-    bool json = false;   // info --json
-    int width = 640;     // render --size WxH
+    std::string input;                // the .qmx file
+    std::vector<std::string> inputs;  // info's .qmx files
+    std::string output;               // export and render: the file to write
+    bool json = false;                // info --json
+    int width = 640;                  // render --size WxH
     int height = 480;
     double turn = 0;       // render --turn, degrees about the vertical axis
     double tilt = 0;       // render --tilt, degrees about the horizontal axis

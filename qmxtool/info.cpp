@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "qmx/reader.h"
@@ -106,11 +107,13 @@ void print_line(const char* label, const std::string& value) {
     std::printf("%-17s%s\n", label, value.c_str());
 }
 
+// A file that could not be read has no report: its problem line says it all.
+bool unreadable(const qmx::ReadResult& r) {
+    return !r.problems.empty() && r.problems.front().kind == qmx::ProblemKind::unreadable;
+}
+
 void print_text(const std::string& path, const qmx::ReadResult& r) {
     const qmx::Mesh& m = r.mesh;
-    if (!r.problems.empty() && r.problems.front().kind == qmx::ProblemKind::unreadable) {
-        return;  // the problem line says it all
-    }
     print_line("file", visible_text(path));
     if (m.has_header) {
         const qmx::Header& h = m.header;
@@ -145,10 +148,24 @@ void print_text(const std::string& path, const qmx::ReadResult& r) {
     print_line("vertex normals", lengths_text(f.vertex_normals));
 }
 
+// The wrong constant means that the file is something else altogether:
+// that comes first, before the report, in words that say so.
+void print_not_a_mesh_file(const std::string& path, const qmx::ReadResult& r) {
+    for (const qmx::Problem& p : r.problems) {
+        if (p.kind == qmx::ProblemKind::wrong_mark) {
+            std::cerr << problem_line(path, p.message) << std::endl;
+        }
+    }
+}
+
+// The other problems, behind the report.
 void print_problems(const std::string& path, const qmx::ReadResult& r) {
     std::size_t face_lines = 0;
     std::size_t faces_left = 0;
     for (const qmx::Problem& p : r.problems) {
+        if (p.kind == qmx::ProblemKind::wrong_mark) {
+            continue;
+        }
         if (p.kind == qmx::ProblemKind::face_index && face_lines == kFaceLinesShown) {
             ++faces_left;
             continue;
@@ -257,19 +274,31 @@ Json report_json(const std::string& path, const qmx::ReadResult& r) {
 
 }  // namespace
 
-int run_info(const std::string& path, bool json) {
-    const qmx::ReadResult r = qmx::read_qmx_file(path);
-    if (json) {
-        // Names and paths hold bytes of any value; the text is valid UTF-8
-        // by construction, and anything else is replaced rather than thrown.
-        std::cout << report_json(path, r).dump(2, ' ', false, Json::error_handler_t::replace)
-                  << '\n';
-    } else {
-        print_text(path, r);
+int run_info(const std::vector<std::string>& paths, bool json) {
+    bool consistent = true;
+    int blocks = 0;  // of text printed so far
+    for (const std::string& path : paths) {
+        const qmx::ReadResult r = qmx::read_qmx_file(path);
+        print_not_a_mesh_file(path, r);
+        if (json) {
+            // Names and paths hold bytes of any value; the text is valid UTF-8
+            // by construction, and anything else is replaced rather than
+            // thrown. Several files give one object per line.
+            std::cout << report_json(path, r).dump(paths.size() == 1 ? 2 : -1, ' ', false,
+                                                   Json::error_handler_t::replace)
+                      << '\n';
+        } else if (!unreadable(r)) {
+            if (blocks > 0) {
+                std::cout << '\n';  // an empty line between the files' blocks
+            }
+            print_text(path, r);
+            ++blocks;
+        }
+        std::cout.flush();
+        print_problems(path, r);
+        consistent = consistent && r.consistent();
     }
-    std::cout.flush();
-    print_problems(path, r);
-    return r.consistent() ? 0 : 1;
+    return consistent ? 0 : 1;
 }
 
 }  // namespace polyfold::qmxtool

@@ -22,7 +22,7 @@ int run(const polyfold::qmxtool::Command& c) {
     using namespace polyfold::qmxtool;
     switch (c.kind) {
         case CommandKind::info:
-            return run_info(c.input, c.json);
+            return run_info(c.inputs, c.json);
         case CommandKind::export_mesh:
             return run_export(c.input, c.output);
         case CommandKind::render:

@@ -92,6 +92,38 @@ TEST(QmxtoolInfo, JsonHoldsTheSameForScripts) {
     EXPECT_EQ(j["problems"], nlohmann::json::array());
 }
 
+// Several files: a block each, an empty line between them, and a file that
+// is no .qmx says so before anything else is said of it.
+TEST(QmxtoolInfo, SeveralFilesGiveABlockOrAJsonLineEach) {
+    TempDir dir;
+    convert_sample(dir, "Box01");
+    dir.write("notes.txt", "hello, this is no mesh at all\n");
+    const ProcessResult one = run_qmxtool({"info", "scene.qmx"}, dir.path());
+    ASSERT_EQ(one.status, 0);
+
+    const ProcessResult two = run_qmxtool({"info", "scene.qmx", "notes.txt"}, dir.path());
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.out.substr(0, one.out.size() + 1), one.out + "\n");
+    EXPECT_NE(two.out.find("file             notes.txt\n", one.out.size()), std::string::npos)
+        << two.out;
+    EXPECT_EQ(two.err.rfind("qmxtool: notes.txt: not a .qmx file: the constant is ", 0), 0u)
+        << two.err;
+
+    const ProcessResult json =
+        run_qmxtool({"info", "--json", "scene.qmx", "notes.txt", "scene.qmx"}, dir.path());
+    EXPECT_EQ(json.status, 1);
+    std::vector<nlohmann::json> objects;
+    for (std::size_t at = 0; at < json.out.size();) {
+        const std::size_t end = json.out.find('\n', at);
+        objects.push_back(nlohmann::json::parse(json.out.substr(at, end - at)));
+        at = end + 1;
+    }
+    ASSERT_EQ(objects.size(), 3u) << json.out;
+    EXPECT_EQ(objects[0]["consistent"], true);
+    EXPECT_EQ(objects[1]["consistent"], false);
+    EXPECT_EQ(objects[2], objects[0]);
+}
+
 TEST(QmxtoolInfo, NamesShowThroughTheScreensGlyphsAndCountsDegenerateAndUnusedApart) {
     TempDir dir;
     // Name bytes 0x01 and 0x82 are the CP437 glyphs U+263A and U+00E9. Face 1
@@ -180,7 +212,7 @@ const Damage kDamages[] = {
      "the file is 504 bytes long, but the header's 9 vertices and 12 faces make 528 bytes; the "
      "size fits 20 vertices and faces together, however they divide"},
     {"WrongConstant", [](std::string& b) { b[10] = 15; },
-     "the constant at offset 10 is 15, not 14"},
+     "not a .qmx file: the constant is 15, not 14"},
     {"IndexPastTheVertices", [](std::string& b) { set32(b, kBoxFaces + 3 * 12, 8); },
      "face 3 is (8, 7, 6): an index outside the vertices 0..7"},
     {"NegativeIndex", [](std::string& b) { set32(b, kBoxFaces + 11 * 12 + 8, -5); },
@@ -227,7 +259,7 @@ TEST(QmxtoolInfo, EveryProblemHasItsLineAndManyBadFacesAreSummed) {
     dir.write("bad.damaged", bytes);
     const ProcessResult r = run_qmxtool({"info", "bad.damaged"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    std::string expected = "qmxtool: bad.damaged: the constant at offset 10 is 0, not 14\n";
+    std::string expected = "qmxtool: bad.damaged: not a .qmx file: the constant is 0, not 14\n";
     const char* faces[] = {"(100, 2, 3)", "(101, 3, 1)", "(102, 5, 7)", "(103, 7, 6)",
                            "(104, 1, 5)", "(105, 5, 4)", "(106, 6, 7)", "(107, 7, 3)",
                            "(108, 4, 6)", "(109, 6, 2)"};
@@ -345,8 +377,6 @@ TEST(QmxtoolCommandLine, UsageErrorsAreOneLineAndHelpIsThereForEveryCommand) {
          "qmxtool: there is no command check; the commands are info, export and render (see "
          "qmxtool --help)\n"},
 #endif
-        {{"info", "a.qmx", "b.qmx"},
-         "qmxtool: The following argument was not expected: b.qmx (see qmxtool info --help)\n"},
         {{"info"}, "qmxtool: FILE is required (see qmxtool info --help)\n"},
         {{"export", "a.qmx"}, "qmxtool: OUT is required (see qmxtool export --help)\n"},
         {{"render", "a.qmx", "a.png", "--size", "640"},
