@@ -2,6 +2,8 @@
 // its file names and options.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,13 @@ struct Command {
     bool json = false;   // info --json
     int width = 640;     // render --size WxH
     int height = 480;
-    double turn = 0;  // render --turn, degrees about the vertical axis
-    double tilt = 0;  // render --tilt, degrees about the horizontal axis
+    double turn = 0;                           // render --turn, degrees about the vertical axis
+    double tilt = 0;                           // render --tilt, degrees about the horizontal axis
+    bool fit = false;                          // render --fit
+    std::optional<std::int32_t> eye_distance;  // render --eye-distance
+    std::optional<std::int32_t> z_offset;      // render --z-offset
+    bool z_up = false;                         // render --up z
+    bool right_handed = false;                 // render --right-handed
 };
 
 inline constexpr int kLargestImageSide = 8192;
