@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <regex>
+#include <sstream>
 
 #include "base/cp437.h"
 #include "qmxtool/import_options.h"
@@ -42,55 +44,112 @@ std::string check_angle(const std::string& text) {
     return "an angle in degrees is a number, not " + text;
 }
 
+// A whole number that a .qmx header field holds (signed 32-bit).
+std::string check_header_number(const std::string& text) {
+    static const std::regex pattern("[-+]?[0-9]{1,10}");
+    if (std::regex_match(text, pattern)) {
+        const long long value = std::stoll(text);
+        if (value >= std::numeric_limits<std::int32_t>::min() &&
+            value <= std::numeric_limits<std::int32_t>::max()) {
+            return "";
+        }
+    }
+    return "a whole number from -2147483648 to 2147483647 wanted, not " + text;
+}
+
+std::string check_axis(const std::string& text) {
+    return text == "y" || text == "z" ? "" : "y or z wanted, not " + text;
+}
+
+// CLI11 prints a description behind a column of 30 and a command's own
+// description from the line's start: folded at 50, every line of help stays
+// within 80 columns.
+std::string folded(const std::string& text) {
+    constexpr std::size_t kWidth = 50;
+    std::istringstream words(text);
+    std::string out, line;
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
     CLI::App app{"qmxtool: checks, exports and previews the .qmx meshes that polyfold writes",
                  "qmxtool"};
-    app.set_version_flag("--version", std::string("qmxtool ") + POLYFOLD_VERSION);
+    app.set_version_flag("-V,--version", std::string("qmxtool ") + POLYFOLD_VERSION);
     app.require_subcommand(1);
 
     Command c;
     std::string size = "640x480";
 
     CLI::App* info = app.add_subcommand(
-        "info",
-        "Shows what a .qmx file holds and whether it is consistent; status 1 and one "
-        "line per problem when it is not");
+        "info", folded("Shows what a .qmx file holds and whether it is consistent; status 1 and "
+                       "one line per problem when it is not"));
     info->add_option("FILE", c.inputs, "the .qmx files, one report each")->required();
     info->add_flag("--json", c.json, "the same as one JSON object");
 
     CLI::App* exp = app.add_subcommand(
-        "export",
-        "Writes the mesh as Wavefront OBJ, binary PLY or binary glTF, chosen by the "
-        "extension of OUT");
+        "export", folded("Writes the mesh as Wavefront OBJ, binary PLY or binary glTF, chosen by "
+                         "the extension of OUT"));
     exp->add_option("FILE", c.input, "the .qmx file")->required();
     exp->add_option("OUT", c.output, "the file to write: OUT.obj, OUT.ply or OUT.glb")->required();
 
-    CLI::App* render =
-        app.add_subcommand("render",
-                           "Draws a shaded preview into a PNG image, seen through the file's "
-                           "eye_distance and z_offset");
+    CLI::App* render = app.add_subcommand(
+        "render", folded("Draws a shaded preview into a PNG image, as the renderer draws the file: "
+                         "x right, y up, z away from the eye"));
     render->add_option("FILE", c.input, "the .qmx file")->required();
     render->add_option("OUT", c.output, "the PNG file to write")->required();
     render->add_option("--size", size, "the image's size in pixels, WIDTHxHEIGHT")
         ->check(CLI::Validator(check_size, "WxH"))
         ->capture_default_str();
     render
-        ->add_option(
-            "--turn", c.turn,
-            "degrees about the vertical axis, after the tilt; positive shows the right side")
+        ->add_option("--turn", c.turn,
+                     folded("degrees about the vertical axis, after the tilt; positive shows the "
+                            "right side"))
         ->check(CLI::Validator(check_angle, "DEGREES"))
         ->capture_default_str();
     render
         ->add_option("--tilt", c.tilt,
-                     "degrees about the horizontal axis; positive shows the top, 90 stands a z-up "
-                     "scene upright")
+                     folded("degrees about the horizontal axis; positive shows the top"))
         ->check(CLI::Validator(check_angle, "DEGREES"))
         ->capture_default_str();
+    std::string up = "y";
+    render
+        ->add_option("--up", up,
+                     folded("the stored axis that points up; z is a tilt of 90 degrees before "
+                            "--tilt and --turn"))
+        ->check(CLI::Validator(check_axis, "y|z"))
+        ->capture_default_str();
+    std::int32_t eye_distance = 0, z_offset = 0;
+    CLI::Option* eye =
+        render->add_option("--eye-distance", eye_distance, "in place of the file's eye_distance")
+            ->check(CLI::Validator(check_header_number, "N"));
+    CLI::Option* offset =
+        render->add_option("--z-offset", z_offset, "in place of the file's z_offset")
+            ->check(CLI::Validator(check_header_number, "N"));
+    render->add_flag("--fit", c.fit,
+                     folded("frames the object: its bounding sphere in the middle, across 85 % "
+                            "of the smaller side (chooses eye_distance and z_offset itself, so "
+                            "not with --eye-distance or --z-offset)"));
+    render->add_flag("--right-handed", c.right_handed,
+                     folded("draws as right-handed viewers (glTF) draw the same numbers: z "
+                            "towards the eye, the mirror image of the default"));
 
 #ifdef QMXTOOL_IMPORT
     CLI::App* import = add_import_command(app, c.import);
+    // Its descriptions fold here like the other commands'.
+    import->description(folded(import->get_description()));
+    import->footer(folded(import->get_footer()));
+    for (CLI::Option* option : import->get_options()) {
+        option->description(folded(option->get_description()));
+    }
     const char* const commands = "info, export, render and import";
 #else
     CLI::App* import = nullptr;
@@ -136,7 +195,20 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         c.kind = CommandKind::import_mesh;
     } else {
         c.kind = CommandKind::render;
+        if (c.fit && (eye->count() > 0 || offset->count() > 0)) {
+            std::cerr << "qmxtool: --fit chooses eye_distance and z_offset itself; give it "
+                         "without --eye-distance and --z-offset (see qmxtool render --help)\n";
+            result.status = 1;
+            return result;
+        }
         std::sscanf(size.c_str(), "%dx%d", &c.width, &c.height);
+        c.z_up = up == "z";
+        if (eye->count() > 0) {
+            c.eye_distance = eye_distance;
+        }
+        if (offset->count() > 0) {
+            c.z_offset = z_offset;
+        }
     }
     result.run = true;
     result.command = c;

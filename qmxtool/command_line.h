@@ -2,6 +2,8 @@
 // import, with its file names and options.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,14 @@ struct Command {
     bool json = false;                // info --json
     int width = 640;                  // render --size WxH
     int height = 480;
-    double turn = 0;       // render --turn, degrees about the vertical axis
-    double tilt = 0;       // render --tilt, degrees about the horizontal axis
-    ImportOptions import;  // import: its file and options
+    double turn = 0;                           // render --turn, degrees about the vertical axis
+    double tilt = 0;                           // render --tilt, degrees about the horizontal axis
+    bool fit = false;                          // render --fit
+    std::optional<std::int32_t> eye_distance;  // render --eye-distance
+    std::optional<std::int32_t> z_offset;      // render --z-offset
+    bool z_up = false;                         // render --up z
+    bool right_handed = false;                 // render --right-handed
+    ImportOptions import;                      // import: its file and options
 };
 
 inline constexpr int kLargestImageSide = 8192;
