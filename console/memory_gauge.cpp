@@ -24,7 +24,9 @@ std::int64_t monotonic_ms() {
 }  // namespace
 
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
-    poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
+    if (interrupt_requested()) {
+        poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
+    }
     // The gauge moves the cursor, not the dialogue, and leaves no trace in
     // the transcript. The model writes its cells only when they are next
     // looked at, so a long phase's thousands of redraws cost little.
