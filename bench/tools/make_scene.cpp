@@ -332,11 +332,8 @@ void apply_preset(Options& opt, std::string_view preset) {
         int objects, vertices, faces, material_percent;
     };
     constexpr Preset kPresets[] = {
-        {"S", 1, 1000, 2000, 100},
-        {"L", 1, 65535, 65535, 100},
-        {"XL", 1000, 1500, 3000, 10},
-        {"XL2", 2000, 1500, 3000, 10},
-        {"MANY", 100000, 8, 12, 10},
+        {"S", 1, 1000, 2000, 100},     {"L", 1, 65535, 65535, 100}, {"XL", 1000, 1500, 3000, 10},
+        {"XL2", 2000, 1500, 3000, 10}, {"MANY", 100000, 8, 12, 10},
     };
     for (const Preset& p : kPresets) {
         if (p.name == preset) {
