@@ -328,7 +328,7 @@ LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
 }
 
 int scan_threads_for(std::uint64_t size, int processors) {
-    if (processors < 4) {
+    if (processors < 2) {
         return 1;
     }
     const std::uint64_t by_size = size / kSmallestChunk;

@@ -47,7 +47,7 @@ LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
                                    const FoundHeaderFn& found);
 
 // How many threads the pass is worth for a file of `size` bytes with
-// `processors` to run on: one below 4 processors or for a file of less than
+// `processors` to run on: one below 2 processors or for a file of less than
 // two chunks of kSmallestChunk; else one per chunk of at least that size,
 // up to kMostScanThreads.
 inline constexpr std::uint64_t kSmallestChunk = std::uint64_t{16} << 20;

@@ -23,10 +23,17 @@ struct JoinThreads {
 }  // namespace
 
 void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+    if (count == 1) {
+        task(0);
+        return;
+    }
+    // The calling thread only waits: a thread started beside a busy one is
+    // often left to share its processor, and two tasks then take as long as
+    // one thread doing both.
     std::vector<std::thread> threads;
     threads.reserve(count);
     const JoinThreads join{threads};
-    std::size_t started = 1;
+    std::size_t started = 0;
     {
         const SignalBlock block;
         for (; started < count; ++started) {
@@ -36,9 +43,6 @@ void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) 
                 break;  // this task and the rest run here, one after another
             }
         }
-    }
-    if (count > 0) {
-        task(0);
     }
     for (std::size_t k = started; k < count; ++k) {
         task(k);

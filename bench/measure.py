@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Whole-run figures of polyfold beside `wc -l` and assimp, on generated scenes.
+"""Whole-run figures of polyfold beside a bare read, `wc -l`, assimp and its
+own qmxtool, on generated scenes.
 
 Called by bench/run.sh, which installs the tools and compiles the scene
-generator; see there. Standard library only.
+generator and the bare-read program; see there. Standard library only.
 
 Every timed command runs once to warm the page cache and then --runs times,
-the commands taking turns round by round; min, median and max of the wall
-time are printed, with the median user and system time (getrusage of the
-child, by wait4) and the peak resident set size from one more run under GNU
-time. polyfold reads its answers from a pipe and writes its transcript to a
-pipe; the terminal figure runs it on a pseudo-terminal of 80x25 and counts the
-bytes that reach the terminal side.
+the commands taking turns round by round, so that a busy moment of the
+machine falls on all of them alike. Each figure is a ratio of two commands
+of the same run: the median of the per-round ratios with their min and max,
+and the ratio of the two medians. A command whose exit status is not the
+expected one ends the runner with status 1. Peak resident set sizes come
+from one more run under GNU time. polyfold reads its answers from a pipe and
+writes its transcript to a pipe; the terminal figure runs it on a
+pseudo-terminal of 80x25 and counts the bytes that reach the terminal side.
 """
 
 import argparse
@@ -28,16 +31,33 @@ import sys
 import termios
 import time
 
-PRESETS = ("S", "L", "XL", "XL2")
 CONTROL = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+# The scenes: make_scene's presets, and the two of the --all figure: 20,000
+# small meshes named A, B, A, B, ... and the same with distinct names.
+PRESETS = ("S", "L", "XL", "XL2", "MANY")
+ALL_SCENES = {"AB": ["--names", "ab"], "DISTINCT": []}
+ALL_OBJECTS = 20000
 
 
 def log(message):
     print(message, file=sys.stderr, flush=True)
 
 
-def generate(make_scene, work, seed):
-    """Writes the four scenes (and the OBJ of L); returns their summaries."""
+def fail(message):
+    print("bench: " + message, file=sys.stderr, flush=True)
+    sys.exit(1)
+
+
+def summary(text):
+    info = dict(line.split("=", 1) for line in text.splitlines())
+    for key in ("bytes", "lines", "meshes", "vertices", "faces"):
+        info[key] = int(info[key])
+    return info
+
+
+def generate(make_scene, work, shm, seed):
+    """Writes the scenes (and the OBJ of L); returns their summaries and paths."""
     scenes = {}
     for preset in PRESETS:
         path = os.path.join(work, preset + ".asc")
@@ -46,10 +66,14 @@ def generate(make_scene, work, seed):
             argv += ["--obj", os.path.join(work, "L.obj")]
         log("generating " + preset)
         out = subprocess.run(argv, check=True, capture_output=True, text=True).stdout
-        info = dict(line.split("=", 1) for line in out.splitlines())
-        for key in ("bytes", "lines", "meshes", "vertices", "faces"):
-            info[key] = int(info[key])
-        scenes[preset] = info
+        scenes[preset] = summary(out) | {"path": path}
+    for name, extra in ALL_SCENES.items():
+        path = os.path.join(shm, name + ".asc")
+        argv = [make_scene, "--objects", str(ALL_OBJECTS), "--vertices", "8", "--faces", "12",
+                "--materials", "10", "--seed", str(seed), "--out", path] + extra
+        log("generating " + name)
+        out = subprocess.run(argv, check=True, capture_output=True, text=True).stdout
+        scenes[name] = summary(out) | {"path": path}
     return scenes
 
 
@@ -79,64 +103,6 @@ def run_once(argv, stdin_bytes=b"", cwd=None):
     # shares until its exec; peak_rss_kb measures that instead.
     return {"wall": wall, "user": usage.ru_utime, "sys": usage.ru_stime,
             "status": p.returncode, "output": output}
-
-
-def peak_rss_kb(argv, stdin_bytes, cwd, work):
-    """Peak resident set size of argv as GNU time reports it: a child of a
-    small process, so none of this script's own memory is counted in."""
-    report = os.path.join(work, "rss.txt")
-    r = run_once(["/usr/bin/time", "-f", "%M", "-o", report] + argv, stdin_bytes, cwd)
-    if r["status"] != 0:
-        sys.exit(f"{argv[0]} under /usr/bin/time: exit status {r['status']}")
-    with open(report) as f:
-        return int(f.read().split()[-1])
-
-
-def time_jobs(jobs, runs, work):
-    """Runs every job once to warm up, then `runs` rounds of all jobs in turn,
-    so that a busy moment of the machine falls on all of them alike; then
-    once more each for the peak RSS."""
-    walls = {j["label"]: [] for j in jobs}
-    cpu = {j["label"]: [] for j in jobs}
-    for round_ in range(runs + 1):
-        log(f"round {round_} of {runs}" + (" (warm-up)" if round_ == 0 else ""))
-        for j in jobs:
-            r = run_once(j["argv"], j.get("stdin", b""), j.get("cwd"))
-            if r["status"] != 0:
-                sys.exit(f"{j['label']}: exit status {r['status']}\n"
-                         + r["output"][-2000:].decode(errors="replace"))
-            if j.get("check"):
-                j["check"](r)
-            if round_ > 0:
-                walls[j["label"]].append(r["wall"])
-                cpu[j["label"]].append((r["user"], r["sys"]))
-    results = {}
-    for j in jobs:
-        w = walls[j["label"]]
-        rss = peak_rss_kb(j["argv"], j.get("stdin", b""), j.get("cwd"), work)
-        if j.get("check"):
-            j["check"](None)
-        results[j["key"]] = {
-            "label": j["label"], "min": min(w), "median": statistics.median(w), "max": max(w),
-            "user": statistics.median(u for u, _ in cpu[j["label"]]),
-            "sys": statistics.median(s for _, s in cpu[j["label"]]),
-            "rss_kb": rss}
-    return results
-
-
-def qmx_check(path, vertices, faces):
-    expected = 24 + 24 * vertices + 24 * faces
-
-    def check(_):
-        size = os.path.getsize(path)
-        if size != expected:
-            sys.exit(f"{path}: {size} bytes, expected {expected}")
-        os.remove(path)
-    return check
-
-
-def answers(info):
-    return (info["last"] + "\ny\n").encode()
 
 
 def terminal_bytes(polyfold, scene, info, cols=80, rows=25, timeout=120):
@@ -257,22 +223,92 @@ def perf_top(polyfold, scene, info, event, data, count):
     return "\n".join(rows[:count])
 
 
+
+def peak_rss_kb(job, work):
+    """Peak resident set size of a job as GNU time reports it: a child of a
+    small process, so none of this script's own memory is counted in."""
+    report = os.path.join(work, "rss.txt")
+    if job.get("before"):
+        job["before"]()
+    r = run_once(["/usr/bin/time", "-f", "%M", "-o", report] + job["argv"],
+                 job.get("stdin", b""), job.get("cwd"))
+    if r["status"] != job.get("status", 0):
+        fail(f"{job['label']} under /usr/bin/time: exit status {r['status']}")
+    if job.get("check"):
+        job["check"](r)
+    with open(report) as f:
+        return int(f.read().split()[-1])
+
+
+def time_jobs(jobs, runs, work):
+    """Runs every job once to warm up, then `runs` rounds of all jobs in turn;
+    then once more each for the peak RSS. Every run's exit status and output
+    are checked."""
+    walls = {j["key"]: [] for j in jobs}
+    cpu = {j["key"]: [] for j in jobs}
+    for round_ in range(runs + 1):
+        log(f"round {round_} of {runs}" + (" (warm-up)" if round_ == 0 else ""))
+        for j in jobs:
+            if j.get("before"):
+                j["before"]()
+            r = run_once(j["argv"], j.get("stdin", b""), j.get("cwd"))
+            if r["status"] != j.get("status", 0):
+                fail(f"{j['label']}: exit status {r['status']}, expected {j.get('status', 0)}\n"
+                     + r["output"][-2000:].decode(errors="replace"))
+            if j.get("check"):
+                j["check"](r)
+            if round_ > 0:
+                walls[j["key"]].append(r["wall"])
+                cpu[j["key"]].append((r["user"], r["sys"]))
+    results = {}
+    for j in jobs:
+        w = walls[j["key"]]
+        results[j["key"]] = {
+            "label": j["label"], "walls": w,
+            "min": min(w), "median": statistics.median(w), "max": max(w),
+            "user": statistics.median(u for u, _ in cpu[j["key"]]),
+            "sys": statistics.median(s for _, s in cpu[j["key"]]),
+            "rss_kb": peak_rss_kb(j, work)}
+    return results
+
+
+def qmx_check(path, vertices, faces):
+    expected = 24 + 24 * vertices + 24 * faces
+
+    def check(_):
+        if not os.path.exists(path):
+            fail(f"no {path}")
+        size = os.path.getsize(path)
+        if size != expected:
+            fail(f"{path}: {size} bytes, expected {expected}")
+        os.remove(path)
+    return check
+
+
+def answers(info):
+    return (info["last"] + "\ny\n").encode()
+
+
 def fmt_s(x):
     return f"{x:.3f}"
 
 
-def row_time(name, t):
-    return (f"| {name} | {fmt_s(t['min'])} | {fmt_s(t['median'])} | {fmt_s(t['max'])} "
+def row_time(t):
+    return (f"| {t['label']} | {fmt_s(t['min'])} | {fmt_s(t['median'])} | {fmt_s(t['max'])} "
             f"| {fmt_s(t['user'])} | {fmt_s(t['sys'])} | {t['rss_kb'] / 1024:.1f} |")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--polyfold", required=True)
+    ap.add_argument("--qmxtool", required=True)
     ap.add_argument("--make-scene", required=True)
+    ap.add_argument("--bare-read", required=True)
     ap.add_argument("--work", required=True, help="folder for the generated files")
+    ap.add_argument("--shm", required=True,
+                    help="folder on a tmpfs for the --all scenes and their output")
     ap.add_argument("--build-type", default="unknown")
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--profile", action="store_true",
                     help="also profile the XL and L runs (callgrind, and perf where it works)")
@@ -281,107 +317,182 @@ def main():
 
     load_before = os.getloadavg()[0]
     polyfold = os.path.abspath(args.polyfold)
+    qmxtool = os.path.abspath(args.qmxtool)
+    bare_read = os.path.abspath(args.bare_read)
     work = os.path.abspath(args.work)
-    scenes = generate(os.path.abspath(args.make_scene), work, args.seed)
-    path = {p: os.path.join(work, p + ".asc") for p in PRESETS}
+    shm = os.path.abspath(args.shm)
+    scenes = generate(os.path.abspath(args.make_scene), work, shm, args.seed)
+    path = {p: s["path"] for p, s in scenes.items()}
     obj = os.path.join(work, "L.obj")
-    for p in PRESETS:
-        warm(path[p])
+    for p in path.values():
+        warm(p)
     warm(obj)
 
-    def polyfold_job(key, preset, threads=None):
+    affinity = sorted(os.sched_getaffinity(0))
+    cpus2 = ",".join(map(str, affinity[:2]))
+    cpus3 = ",".join(map(str, affinity[:3]))
+
+    def polyfold_job(key, preset, threads=None, cpus=None, label=None):
         info = scenes[preset]
         qmx = os.path.join(work, preset + ".qmx")
         options = [] if threads is None else ["--threads", str(threads)]
-        label = f"polyfold {preset}" + ("" if threads is None else f" --threads {threads}")
-        return {"key": key, "label": label,
-                "argv": [polyfold] + options + [os.path.basename(path[preset])],
-                "stdin": answers(info),
-                "cwd": work, "check": qmx_check(qmx, info["vertices"], info["faces"])}
+        prefix = [] if cpus is None else ["taskset", "-c", cpus]
+        default = label or (f"polyfold {preset}" + (f" on CPUs {cpus}" if cpus else "")
+                            + ("" if threads is None else f", `--threads {threads}`"))
+        return {"key": key, "label": default,
+                "argv": prefix + [polyfold] + options + [os.path.basename(path[preset])],
+                "stdin": answers(info), "cwd": work,
+                "check": qmx_check(qmx, info["vertices"], info["faces"])}
 
+    def list_check(r):
+        lines = r["output"].count(b"\n")
+        if lines != scenes["MANY"]["meshes"]:
+            fail(f"--list MANY: {lines} lines, expected {scenes['MANY']['meshes']}")
+
+    def all_job(key, scene):
+        folder = os.path.join(shm, "out-" + scene)
+
+        def before():
+            shutil.rmtree(folder, ignore_errors=True)
+            os.mkdir(folder)
+
+        def check(_):
+            made = len(os.listdir(folder))
+            if made != ALL_OBJECTS:
+                fail(f"--all {scene}: {made} files, expected {ALL_OBJECTS}")
+            shutil.rmtree(folder)
+        return {"key": key, "label": f"polyfold `--all --normals` {scene} (tmpfs)",
+                "argv": [polyfold, "--all", "--normals", "-o", folder, path[scene]],
+                "cwd": shm, "before": before, "check": check}
+
+    def removes(*files):
+        def check(_):
+            for f in files:
+                if not os.path.exists(f) or os.path.getsize(f) == 0:
+                    fail("nothing written to " + f)
+                os.remove(f)
+        return check
+
+    # The mesh of L as polyfold writes it with normals, for qmxtool's export.
+    l_qmx = os.path.join(work, "Lnormals.qmx")
+    r = run_once([polyfold, os.path.basename(path["L"])], answers(scenes["L"]), cwd=work)
+    if r["status"] != 0:
+        fail(f"polyfold L: exit status {r['status']}")
+    os.replace(os.path.join(work, "L.qmx"), l_qmx)
     ply = os.path.join(work, "L.ply")
+    export_obj = os.path.join(work, "Lexport.obj")
+    export_ply = os.path.join(work, "Lexport.ply")
 
-    def ply_check(_):
-        if not os.path.exists(ply) or os.path.getsize(ply) == 0:
-            sys.exit("assimp wrote no " + ply)
-        os.remove(ply)
-
-    t = time_jobs([
-        polyfold_job("xl", "XL"),
-        {"key": "wc", "label": "wc -l XL", "argv": ["wc", "-l", path["XL"]]},
+    jobs = [
+        {"key": "bare", "label": "bare read XL (256 KiB reads)", "argv": [bare_read, path["XL"]]},
+        {"key": "wc", "label": "`wc -l` XL", "argv": ["wc", "-l", path["XL"]]},
         polyfold_job("xl1", "XL", 1),
+        polyfold_job("xl", "XL", label="polyfold XL, no `--threads`"),
         polyfold_job("xl4", "XL", 4),
-        polyfold_job("xl2", "XL2"),
-        {"key": "wc2", "label": "wc -l XL2", "argv": ["wc", "-l", path["XL2"]]},
+        polyfold_job("many", "MANY"),
+        {"key": "wc_many", "label": "`wc -l` MANY", "argv": ["wc", "-l", path["MANY"]]},
+        {"key": "list", "label": "polyfold `--list` MANY",
+         "argv": [polyfold, "--list", path["MANY"]], "check": list_check},
+        all_job("all_ab", "AB"),
+        all_job("all_distinct", "DISTINCT"),
         polyfold_job("l", "L"),
-        {"key": "assimp", "label": "assimp L", "argv": ["assimp", "export", obj, ply, "-gn"],
-         "check": ply_check},
+        {"key": "assimp", "label": "`assimp export` L.obj to PLY `-gn`",
+         "argv": ["assimp", "export", obj, ply, "-gn"], "check": removes(ply)},
+        {"key": "qmx_obj", "label": "`qmxtool export` L to OBJ",
+         "argv": [qmxtool, "export", l_qmx, export_obj], "check": removes(export_obj)},
+        {"key": "qmx_ply", "label": "`qmxtool export` L to PLY",
+         "argv": [qmxtool, "export", l_qmx, export_ply], "check": removes(export_ply)},
+        polyfold_job("xl2", "XL2", label="polyfold XL2, no `--threads`"),
+        {"key": "wc2", "label": "`wc -l` XL2", "argv": ["wc", "-l", path["XL2"]]},
         polyfold_job("s", "S"),
-    ], args.runs, work)
+    ]
+    if len(affinity) >= 3:
+        jobs += [
+            polyfold_job("c2", "XL", cpus=cpus2),
+            polyfold_job("c2t1", "XL", 1, cpus=cpus2),
+            polyfold_job("c2t2", "XL", 2, cpus=cpus2),
+            polyfold_job("c3", "XL", cpus=cpus3),
+            polyfold_job("c3t1", "XL", 1, cpus=cpus3),
+            polyfold_job("c3t2", "XL", 2, cpus=cpus3),
+            polyfold_job("c3t3", "XL", 3, cpus=cpus3),
+        ]
+    t = time_jobs(jobs, args.runs, work)
 
     log("terminal bytes")
-    term = {p: [terminal_bytes(polyfold, path[p], scenes[p]) for _ in range(args.runs)]
-            for p in ("L", "XL")}
+    term = {}
     for p in ("L", "XL"):
+        term[p] = [terminal_bytes(polyfold, path[p], scenes[p]) for _ in range(min(args.runs, 5))]
         os.remove(os.path.join(work, p + ".qmx"))
 
     log("callgrind S and L")
     ir = {p: callgrind(polyfold, path[p], scenes[p], os.path.join(work, f"callgrind.{p}"))
           for p in ("S", "L")}
+    for p in ("S", "L"):
+        os.remove(os.path.join(work, p + ".qmx"))
 
-    cores = os.cpu_count()
-    affinity = len(os.sched_getaffinity(0))
-    # What polyfold takes without --threads: one per 16 MiB, up to 8, given 4 processors.
-    default_threads = 1 if affinity < 4 else max(1, min(affinity, 8, scenes["XL"]["bytes"] >> 24))
     date = datetime.date.today().isoformat()
 
     def ratio(a, b):
-        return (f"{t[a]['median'] / t[b]['median']:.3g}x "
-                f"(mins: {t[a]['min'] / t[b]['min']:.3g}x)")
+        """The per-round ratios of two commands: median (min-max), and the
+        ratio of their medians."""
+        per_round = [x / y for x, y in zip(t[a]["walls"], t[b]["walls"])]
+        return (f"**{statistics.median(per_round):.3g}x** "
+                f"({min(per_round):.3g}-{max(per_round):.3g}x) "
+                f"| {t[a]['median'] / t[b]['median']:.3g}x")
 
     print(f"polyfold {polyfold} ({args.build_type} build), {date}, "
-          f"nproc {affinity} (of {cores} CPUs), {args.runs} runs after one warm-up, "
-          f"cached files, seed {args.seed}, load average {load_before:.2f} at the start and "
-          f"{os.getloadavg()[0]:.2f} at the end")
+          f"{len(affinity)} processors (of {os.cpu_count()} CPUs), {args.runs} rounds after one "
+          f"warm-up, cached files, seed {args.seed}, load average {load_before:.2f} at the start "
+          f"and {os.getloadavg()[0]:.2f} at the end")
     print()
     print("| scene | bytes | lines | meshes | vertices / faces (converted) |")
     print("|---|---|---|---|---|")
-    for p in PRESETS:
-        s = scenes[p]
+    for p, s in scenes.items():
         print(f"| {p} | {s['bytes']:,} | {s['lines']:,} | {s['meshes']:,} "
               f"| {s['vertices']:,} / {s['faces']:,} ({s['last']}) |")
     print()
-    print("| work | min s | median s | max s | user s | sys s | peak RSS MB |")
-    print("|---|---|---|---|---|---|---|")
-    print(row_time(f"polyfold XL, last object, Y ({default_threads} threads: no option)", t["xl"]))
-    print(row_time("polyfold XL, `--threads 1`", t["xl1"]))
-    print(row_time("polyfold XL, `--threads 4`", t["xl4"]))
-    print(row_time("`wc -l` XL", t["wc"]))
-    print(row_time("polyfold XL2, last object, Y", t["xl2"]))
-    print(row_time("`wc -l` XL2", t["wc2"]))
-    print(row_time("polyfold L, Y", t["l"]))
-    print(row_time("`assimp export` L.obj to PLY `-gn`", t["assimp"]))
-    print(row_time("polyfold S, Y", t["s"]))
-    print()
-    print("| figure | value | target |")
-    print("|---|---|---|")
-    print(f"| XL, one thread: polyfold / `wc -l` (medians) | {ratio('xl1', 'wc')} | at most 1.2x |")
-    print(f"| XL, 4 threads: polyfold / `wc -l` (medians) | {ratio('xl4', 'wc')} | at most 0.7x |")
-    print(f"| XL, {default_threads} threads (no option): polyfold / `wc -l` (medians) "
-          f"| {ratio('xl', 'wc')} | |")
-    print(f"| L: polyfold / assimp (medians) | {ratio('l', 'assimp')} | at most 0.1x |")
-    print(f"| XL2 / XL, polyfold (medians) | {ratio('xl2', 'xl')} | at most 2.1x |")
-    print(f"| XL2 / XL, `wc -l` (medians) | {ratio('wc2', 'wc')} | |")
-    print(f"| peak RSS, XL ({default_threads} threads) | {t['xl']['rss_kb'] / 1024:.1f} MB "
-          f"| at most 16 MB |")
-    print(f"| peak RSS, XL, one thread | {t['xl1']['rss_kb'] / 1024:.1f} MB | |")
-    for p, target in (("L", "at most 8 KiB"), ("XL", "")):
+    print("| figure | per-round ratio: median (min-max) | ratio of the medians | target |")
+    print("|---|---|---|---|")
+    rows = [
+        ("XL `--threads 1` / bare read", "xl1", "bare", "at most 1.5x"),
+        ("XL, no `--threads` / bare read", "xl", "bare", "at most 0.7x"),
+        ("MANY (100,000 objects of 8 v, 12 f), whole run / `wc -l`", "many", "wc_many",
+         "at most 7x"),
+        ("`--list` of MANY / `wc -l`", "list", "wc_many", "at most 3x"),
+        (f"`--all` on a tmpfs, {ALL_OBJECTS:,} objects A, B, A, ... / distinct names",
+         "all_ab", "all_distinct", "at most 1.3x"),
+        ("L / `assimp export L.obj L.ply -gn`", "l", "assimp", "at most 0.06x"),
+        ("`qmxtool export` of L: OBJ / PLY", "qmx_obj", "qmx_ply", "at most 4x"),
+    ]
+    if "c2" in t:
+        rows += [
+            (f"XL on CPUs {cpus2}: no `--threads` / `--threads 1`", "c2", "c2t1", "at most 0.85x"),
+            (f"XL on CPUs {cpus2}: `--threads 2` / `--threads 1`", "c2t2", "c2t1", ""),
+            (f"XL on CPUs {cpus3}: no `--threads` / `--threads 1`", "c3", "c3t1", ""),
+            (f"XL on CPUs {cpus3}: `--threads 2` / `--threads 1`", "c3t2", "c3t1", ""),
+            (f"XL on CPUs {cpus3}: `--threads 3` / `--threads 1`", "c3t3", "c3t1", ""),
+        ]
+    rows += [
+        ("XL `--threads 1` / `wc -l`", "xl1", "wc", ""),
+        ("XL `--threads 4` / bare read", "xl4", "bare", ""),
+        ("XL2 / XL, polyfold, no `--threads`", "xl2", "xl", ""),
+        ("XL2 / XL, `wc -l`", "wc2", "wc", ""),
+    ]
+    for name, a, b, target in rows:
+        print(f"| {name} | {ratio(a, b)} | {target} |")
+    print(f"| peak RSS, MANY, whole run | {t['many']['rss_kb'] / 1024:.1f} MB | | at most 18 MB |")
+    print(f"| peak RSS, XL, no `--threads` / `--threads 1` | {t['xl']['rss_kb'] / 1024:.1f} / "
+          f"{t['xl1']['rss_kb'] / 1024:.1f} MB | | |")
+    for p in ("L", "XL"):
         b = term[p]
         print(f"| bytes to an 80x25 terminal, {p} (median; min-max) "
-              f"| {statistics.median(b) / 1024:.1f} KiB ({min(b):,}-{max(b):,} B) | {target} |")
-    print(f"| callgrind Ir, S | {ir['S']:,} | |")
-    print(f"| callgrind Ir, L | {ir['L']:,} | |")
-    print(f"| Ir(L) / Ir(S) | {ir['L'] / ir['S']:.1f} | below 100 |")
+              f"| {statistics.median(b) / 1024:.1f} KiB ({min(b):,}-{max(b):,} B) | | |")
+    print(f"| callgrind Ir, S / L | {ir['S']:,} / {ir['L']:,} | {ir['L'] / ir['S']:.1f} | |")
+    print()
+    print("| command | min s | median s | max s | user s | sys s | peak RSS MB |")
+    print("|---|---|---|---|---|---|---|")
+    for j in jobs:
+        print(row_time(t[j["key"]]))
 
     if args.profile:
         event = perf_event()

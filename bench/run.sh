@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Whole-run benchmark of polyfold on generated scenes, beside `wc -l` and
-# assimp: times (min/median/max), ratios, peak RSS, the bytes sent to an 80x25
-# terminal and callgrind instruction counts, printed as Markdown tables.
+# Whole-run benchmark of polyfold on generated scenes, beside a bare read of
+# the same file, `wc -l`, assimp and qmxtool: every figure a ratio of two
+# commands timed in the same run, round by round (median, min and max of the
+# per-round ratios), peak RSS, the bytes sent to an 80x25 terminal and
+# callgrind instruction counts, printed as Markdown tables. It fails (status
+# 1) when a command's exit status is not the expected one.
 #
 #   bench/run.sh [build-dir] [--runs N] [--seed N] [--profile] [--keep]
 #
-# build-dir holds the polyfold binary (default: build). --profile adds the
-# top functions of the XL and L runs (perf where the CPU's counters can be
-# read, callgrind otherwise); --keep leaves the generated files in place.
-# Installs assimp-utils, valgrind, python3, g++ and time with apt-get when missing,
-# and needs about 1 GB in the temporary folder. Not part of the test command.
+# build-dir holds the polyfold and qmxtool binaries (default: build).
+# --runs sets the rounds (default 21); --profile adds the top functions of
+# the XL and L runs (perf where the CPU's counters can be read, callgrind
+# otherwise); --keep leaves the generated files in place. Installs
+# assimp-utils, valgrind, python3, g++, time and util-linux (taskset) with
+# apt-get when missing, and needs about 1.3 GB in the temporary folder and
+# 60 MB on /dev/shm (the temporary folder when there is none). Not part of
+# the test command.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -25,9 +31,10 @@ for arg in "$@"; do
 done
 
 polyfold=$build/polyfold
-if [[ ! -x $polyfold ]]; then
-    echo "no $polyfold: build it first, e.g." >&2
-    echo "  cmake -B $build -S . -DCMAKE_BUILD_TYPE=Release && cmake --build $build -j8 --target polyfold" >&2
+qmxtool=$build/qmxtool
+if [[ ! -x $polyfold || ! -x $qmxtool ]]; then
+    echo "no $polyfold or $qmxtool: build them first, e.g." >&2
+    echo "  cmake -B $build -S . -DCMAKE_BUILD_TYPE=Release && cmake --build $build -j8 --target polyfold qmxtool" >&2
     exit 2
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
@@ -43,6 +50,7 @@ command -v valgrind >/dev/null || missing+=(valgrind)
 command -v python3 >/dev/null || missing+=(python3)
 command -v g++ >/dev/null || missing+=(g++)
 [[ -x /usr/bin/time ]] || missing+=(time)
+command -v taskset >/dev/null || missing+=(util-linux)
 if [[ ${#missing[@]} -gt 0 ]]; then
     sudo=()
     [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -52,12 +60,21 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/polyfold-bench.XXXXXX")
-if [[ $keep -eq 0 ]]; then
-    trap 'rm -rf "$work"' EXIT
+# The --all figure writes 20,000 files a round: on a tmpfs, so that the
+# disk's own time is not what it measures.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+    shm=$(mktemp -d /dev/shm/polyfold-bench.XXXXXX)
 else
-    echo "files kept in $work" >&2
+    shm=$(mktemp -d "$work/shm.XXXXXX")
+fi
+if [[ $keep -eq 0 ]]; then
+    trap 'rm -rf "$work" "$shm"' EXIT
+else
+    echo "files kept in $work and $shm" >&2
 fi
 
 g++ -O2 -std=c++20 -Wall -Wextra -o "$work/make_scene" "$here/tools/make_scene.cpp"
-python3 "$here/measure.py" --polyfold "$polyfold" --make-scene "$work/make_scene" \
-    --work "$work" --build-type "$build_type" "${pass[@]}"
+g++ -O2 -std=c++20 -Wall -Wextra -o "$work/bare_read" "$here/tools/bare_read.cpp"
+python3 "$here/measure.py" --polyfold "$polyfold" --qmxtool "$qmxtool" \
+    --make-scene "$work/make_scene" --bare-read "$work/bare_read" \
+    --work "$work" --shm "$shm" --build-type "$build_type" "${pass[@]}"

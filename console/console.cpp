@@ -17,6 +17,17 @@ namespace {
 
 Console* active_console = nullptr;
 
+// The renderer's bytes go out whenever this many have gathered, so that a
+// long table is written as it is made and not held whole until the next
+// flush; only how the bytes are split between writes changes.
+constexpr std::size_t kSendAtBytes = 8192;
+
+// A failed write means the console is gone: nothing sensible is left to tell it.
+void send_pending(Console& c) {
+    static_cast<void>(write_all(c.out_fd, c.pending.data(), c.pending.size()));
+    c.pending.clear();
+}
+
 // After every operation: the dialogue's position (unless the gauge moved the
 // cursor) and the renderer learn where the cursor stands.
 template <typename Renderer>
@@ -26,6 +37,9 @@ void note_flow(Console& c, Renderer& r) {
         c.flow.row = c.screen.row;
     }
     render_settle(r, c.screen.row, quiet(c));
+    if (c.pending.size() >= kSendAtBytes) {
+        send_pending(c);
+    }
 }
 
 // The cursor to column 1 of the next row; the renderer learns of a scroll
@@ -200,9 +214,7 @@ void flush(Console& c) {
         return;
     }
     note_flush(c.gauge);
-    // A failed write means the console is gone: nothing sensible is left to tell it.
-    static_cast<void>(write_all(c.out_fd, c.pending.data(), c.pending.size()));
-    c.pending.clear();
+    send_pending(c);
 }
 
 void return_to_flow(Console& c) {

@@ -40,7 +40,7 @@ using RendererState = std::variant<TerminalRenderer, TranscriptRenderer>;
 struct Console {
     Screen screen;
     RendererState renderer;  // chosen at open
-    std::string pending;     // the renderer's bytes, until flush sends them to out_fd
+    std::string pending;     // the renderer's bytes, sent to out_fd at a flush or once 8 KiB gather
     int out_fd = -1;
     bool out_is_terminal = false;  // out_fd is a terminal, whichever renderer it has
     DialogueFlow flow;
@@ -72,7 +72,10 @@ void highlight_off(Console& console);
 void write_line(Console& console, std::string_view text);         // the text, then a line end
 void write_highlighted(Console& console, std::string_view text);  // the text in high intensity
 
-// Sends what is pending to the terminal or the transcript.
+// Sends what is pending to the terminal or the transcript. Between flushes
+// the bytes go out whenever 8 KiB have gathered, so that a long table is
+// written as it is made; the terminal's cells still follow the model at the
+// flush.
 void flush(Console& console);
 
 // Moves the cursor back to the end of the dialogue's last text, undoing the

@@ -63,7 +63,17 @@ const Cell* row_cells(const Screen& screen, int row) {
 
 bool draw_readout(Screen& screen, int col, int row, std::int64_t value, std::string_view tail) {
     PendingReadout& pending = screen.readout;
-    // The value seldom changes from one drawing to the next.
+    // Drawn again as it stands, with nothing in between: only the cursor and
+    // the intensity move. The value seldom changes from one drawing to the
+    // next, and its text is made only when a cell is looked at.
+    if (pending.pending && pending.value == value && pending.row == row && pending.col == col &&
+        pending.tail.data() == tail.data() && pending.tail.size() == tail.size()) {
+        screen.highlight = false;
+        screen.highlight_off_seen = true;
+        screen.col = col + pending.width;
+        screen.row = row;
+        return true;
+    }
     const int number_width = pending.number_width != 0 && pending.value == value
                                  ? pending.number_width
                                  : decimal_width(value);

@@ -74,8 +74,8 @@ Given twice, an option counts with its last value.
                        them: "Named object" and "Tri-mesh" in any case, and
                        empty lines between the two lines
   --threads N          find the objects with N threads (1 to 64); without
-                       it, one per 16 MiB of the file, up to 8, given at
-                       least 4 processors
+                       it, one per 16 MiB of the file, up to 8 and up to
+                       the processors, given at least 2 processors
   -h, --help           show this text
   -V, --version        show the version
 

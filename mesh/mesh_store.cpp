@@ -1,32 +1,112 @@
 #include "mesh/mesh_store.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "base/run_error.h"
 
 namespace polyfold {
 
+// Aligned for any record: the records of a block follow its header.
+struct alignas(std::max_align_t) RecordBlock {
+    RecordBlock* older = nullptr;
+    std::size_t capacity = 0;  // records
+};
+
 namespace {
 
-// Allocates one record on its own: accounted in the meter first, so that the
-// read-out drawn for it already shows it. An allocation the system refuses
-// ends the run with status 203, as does a refused index slot (reserve_slot).
-template <typename Record>
-Record* allocate_record(ObjectDirectory& dir) {
-    if (dir.meter != nullptr) {
-        meter_take(*dir.meter, sizeof(Record));
+// A block holds its header and then `capacity` records. The first block of a
+// pool holds 64 records (2 KiB), each next one twice as many as the one
+// before, up to 4,096 (128 KiB): a small object costs one allocation per
+// list, a large one a few dozen.
+constexpr std::size_t kFirstBlockRecords = 64;
+constexpr std::size_t kLargestBlockRecords = 4096;
+
+void free_blocks(RecordPool& pool) {
+    while (RecordBlock* block = pool.newest) {
+        pool.newest = block->older;
+        std::free(block);
     }
-    Record* record = new (std::nothrow) Record{};
-    if (record == nullptr) {
+    pool.taken_from_newest = 0;
+    pool.released = nullptr;
+}
+
+// The place of a new record: a released one's, else the next one of the
+// newest block, else the first of a new block. A block the system refuses
+// ends the run with status 203.
+void* take_place(RecordPool& pool) {
+    void* place = pool.released;
+    if (place != nullptr) {
+        pool.released = *std::launder(static_cast<void**>(place));
+    } else {
+        if (pool.newest == nullptr || pool.taken_from_newest == pool.newest->capacity) {
+            const std::size_t capacity =
+                pool.newest == nullptr ? kFirstBlockRecords
+                                       : std::min(pool.newest->capacity * 2, kLargestBlockRecords);
+            void* memory = std::malloc(sizeof(RecordBlock) + capacity * pool.record_bytes);
+            if (memory == nullptr) {
+                throw_out_of_memory();
+            }
+            pool.newest = ::new (memory) RecordBlock{pool.newest, capacity};
+            pool.taken_from_newest = 0;
+        }
+        place = reinterpret_cast<unsigned char*>(pool.newest + 1) +
+                pool.taken_from_newest * pool.record_bytes;
+        ++pool.taken_from_newest;
+    }
+    ++pool.live;
+    return place;
+}
+
+// A released record's place is kept for the next record; with the last live
+// record every block goes back.
+void give_place(RecordPool& pool, void* place) {
+    if (--pool.live == 0) {
+        free_blocks(pool);
+        return;
+    }
+    ::new (place) void*(pool.released);
+    pool.released = place;
+}
+
+// Accounts for a new record in the meter first, so that the read-out drawn
+// for it already shows it, then takes its place: an entry is allocated on
+// its own, a vertex or face record comes from its pool. Either refused ends
+// the run with status 203, as does a refused index slot (reserve_slot).
+ObjectEntry* allocate_entry(ObjectDirectory& dir) {
+    if (dir.meter != nullptr) {
+        meter_take(*dir.meter, sizeof(ObjectEntry));
+    }
+    ObjectEntry* entry = new (std::nothrow) ObjectEntry{};
+    if (entry == nullptr) {
         throw_out_of_memory();
     }
-    return record;
+    return entry;
+}
+
+void release_entry(ObjectDirectory& dir, ObjectEntry* entry) {
+    delete entry;
+    if (dir.meter != nullptr) {
+        meter_give(*dir.meter, sizeof(ObjectEntry));
+    }
 }
 
 template <typename Record>
-void release_record(ObjectDirectory& dir, Record* record) {
-    delete record;
+Record* allocate_record(ObjectDirectory& dir, RecordPool& pool) {
+    static_assert(std::is_trivially_destructible_v<Record>);
+    static_assert(alignof(Record) <= alignof(RecordBlock) && sizeof(Record) >= sizeof(void*));
+    if (dir.meter != nullptr) {
+        meter_take(*dir.meter, sizeof(Record));
+    }
+    return ::new (take_place(pool)) Record{};
+}
+
+template <typename Record>
+void release_record(ObjectDirectory& dir, RecordPool& pool, Record* record) {
+    give_place(pool, record);
     if (dir.meter != nullptr) {
         meter_give(*dir.meter, sizeof(Record));
     }
@@ -64,13 +144,17 @@ std::int32_t add32(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
+RecordPool::~RecordPool() {
+    free_blocks(*this);
+}
+
 // Each append links the new record before it redraws the gauge: a redraw may
 // end the run (Ctrl-C), and every record must then be in the store, where
 // the release at the end finds it.
 
 ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
                           std::uint64_t offset) {
-    ObjectEntry* entry = allocate_record<ObjectEntry>(dir);
+    ObjectEntry* entry = allocate_entry(dir);
     if (dir.first == nullptr) {
         dir.first = entry;
     } else {
@@ -91,7 +175,7 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int3
 void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
                    std::int32_t z) {
     reserve_slot(entry.vertex_index);
-    VertexRecord* v = allocate_record<VertexRecord>(dir);
+    VertexRecord* v = allocate_record<VertexRecord>(dir, dir.vertex_pool);
     v->x = x;
     v->y = y;
     v->z = z;
@@ -107,7 +191,7 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
 
 void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
                  std::int32_t c) {
-    FaceRecord* f = allocate_record<FaceRecord>(dir);
+    FaceRecord* f = allocate_record<FaceRecord>(dir, dir.face_pool);
     f->a = a;
     f->b = b;
     f->c = c;
@@ -162,13 +246,13 @@ void release_records(ObjectDirectory& dir, ObjectEntry& entry) {
     entry.vertex_index.clear();
     while (VertexRecord* v = entry.first_vertex) {
         entry.first_vertex = v->next;
-        release_record(dir, v);
+        release_record(dir, dir.vertex_pool, v);
         redraw(dir);
     }
     entry.last_vertex = nullptr;
     while (FaceRecord* f = entry.first_face) {
         entry.first_face = f->next;
-        release_record(dir, f);
+        release_record(dir, dir.face_pool, f);
         redraw(dir);
     }
     entry.last_face = nullptr;
@@ -178,7 +262,7 @@ void release_all(ObjectDirectory& dir) {
     while (ObjectEntry* entry = dir.first) {
         release_records(dir, *entry);
         dir.first = entry->next;
-        release_record(dir, entry);
+        release_entry(dir, entry);
     }
     dir.last = nullptr;
     dir.objects.clear();

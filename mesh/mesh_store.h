@@ -1,11 +1,15 @@
 // The mesh store: the directory of objects found in the scene and, for the
-// chosen object, its vertex and face records. Every record is allocated on
-// its own and lives until it is released; every allocation, and every release of
-// a vertex or face record, redraws the memory read-out through the
-// directory's hook. An index kept beside the vertex list reaches a vertex by its
-// 0-based position in constant time.
+// chosen object, its vertex and face records. Every record lives until it is
+// released; every allocation, and every release of a vertex or face record,
+// redraws the memory read-out through the directory's hook and moves the
+// memory meter by the record's size. Entries are allocated one by one;
+// vertex and face records are taken from blocks of many (a record pool), so
+// that a mesh of 65,535 vertices costs a few dozen allocations, not 65,535.
+// An index kept beside the vertex list reaches a vertex by its 0-based
+// position in constant time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,6 +76,24 @@ struct SceneObject {
     bool joined = false;           // it has no entry of its own
 };
 
+// Records of one size handed out from blocks of many. A released record's
+// place is taken by the next one; the blocks go back to the system when the
+// pool holds no live record any more (or with the pool). The meter is no
+// business of the pool: the store charges every record on its own.
+struct RecordBlock;
+struct RecordPool {
+    std::size_t record_bytes = 0;
+    RecordBlock* newest = nullptr;  // the block records are taken from; it links the older ones
+    std::size_t taken_from_newest = 0;
+    void* released = nullptr;  // places of released records, each linked through its first bytes
+    std::size_t live = 0;      // records handed out and not yet released
+
+    explicit RecordPool(std::size_t bytes) : record_bytes(bytes) {}
+    ~RecordPool();
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+};
+
 struct ObjectDirectory {
     ObjectEntry* first = nullptr;
     ObjectEntry* last = nullptr;
@@ -79,6 +101,10 @@ struct ObjectDirectory {
 
     MemoryMeter* meter = nullptr;     // accounts for every record; none in some tests
     std::function<void()> on_change;  // redraws the memory read-out
+
+    // Where the vertex and face records of every entry come from.
+    RecordPool vertex_pool{sizeof(VertexRecord)};
+    RecordPool face_pool{sizeof(FaceRecord)};
 
     // The scene file that the entries' line numbers and offsets belong to, as
     // the scan found it; every later pass checks that the file is still this

@@ -1,7 +1,10 @@
 // Wavefront OBJ: "v" lines with the stored positions, "vn" lines with the
 // unit normals, "f" lines with 1-based indices (v//vn when there are normals).
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "qmxtool/export_mesh.h"
 
@@ -9,17 +12,60 @@ namespace polyfold::qmxtool {
 
 namespace {
 
-// Floats with up to nine significant digits read back as the same float;
-// the stored integers print as they are.
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
+// Room for the longest line: an "f" line of three "i//i" whose indices have
+// 10 digits each (71 bytes); a "vn" line of three numbers of at most 15
+// characters ("-1.23456789e-38") is 51.
+constexpr std::size_t kLineBytes = 80;
+
+// A float as printf's "%.9g" writes it: up to nine significant digits, which
+// read back as the same float, and the stored integers as they are.
+// Integers below 10^9 (every coordinate a .qmx file holds that is not
+// larger) are written as integers, the text "%.9g" gives them.
+char* put_number(char* out, float value) {
+    if (std::fabs(value) < 1e9f && value == std::trunc(value) &&
+        !(value == 0 && std::signbit(value))) {
+        return std::to_chars(out, out + 16, static_cast<std::int32_t>(value)).ptr;
+    }
+    return std::to_chars(out, out + 16, static_cast<double>(value), std::chars_format::general, 9)
+        .ptr;
 }
 
-std::string vector_line(const char* keyword, const Vec3& v) {
-    return std::string(keyword) + " " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) +
-           "\n";
+void put_vector_line(FileSink& sink, std::string_view keyword, const Vec3& v) {
+    char line[kLineBytes];
+    char* at = line;
+    for (const char ch : keyword) {
+        *at++ = ch;
+    }
+    for (const float c : v) {
+        *at++ = ' ';
+        at = put_number(at, c);
+    }
+    *at++ = '\n';
+    sink_put(sink, reinterpret_cast<const std::uint8_t*>(line),
+             static_cast<std::size_t>(at - line));
+}
+
+void put_face_line(FileSink& sink, const std::array<std::uint32_t, 3>& f, bool normals) {
+    char line[kLineBytes];
+    char* at = line;
+    *at++ = 'f';
+    for (const std::uint32_t index : f) {
+        *at++ = ' ';
+        char* const number = at;
+        at = std::to_chars(at, at + 10, std::uint64_t{index} + 1).ptr;
+        if (normals) {
+            const std::ptrdiff_t digits = at - number;
+            *at++ = '/';
+            *at++ = '/';
+            for (std::ptrdiff_t i = 0; i < digits; ++i) {
+                at[i] = number[i];
+            }
+            at += digits;
+        }
+    }
+    *at++ = '\n';
+    sink_put(sink, reinterpret_cast<const std::uint8_t*>(line),
+             static_cast<std::size_t>(at - line));
 }
 
 }  // namespace
@@ -31,19 +77,14 @@ void write_obj(FileSink& sink, const ExportMesh& mesh, const std::string& source
                         (mesh.normals.empty() ? ", no normals" : "") + "\n");
     sink_text(sink, "o " + (mesh.name.empty() ? std::string("qmx") : mesh.name) + "\n");
     for (const Vec3& p : mesh.positions) {
-        sink_text(sink, vector_line("v", p));
+        put_vector_line(sink, "v", p);
     }
     for (const Vec3& n : mesh.normals) {
-        sink_text(sink, vector_line("vn", n));
+        put_vector_line(sink, "vn", n);
     }
     const bool normals = !mesh.normals.empty();
     for (const auto& f : mesh.faces) {
-        std::string line = "f";
-        for (const std::uint32_t index : f) {
-            const std::string i = std::to_string(index + 1);
-            line += " " + i + (normals ? "//" + i : "");
-        }
-        sink_text(sink, line + "\n");
+        put_face_line(sink, f, normals);
     }
 }
 

@@ -9,6 +9,7 @@
 //   make_scene --preset XL --seed 1 --out xl.asc
 //   make_scene --preset L --out l.asc --obj l.obj
 //   make_scene --objects 3 --vertices 100 --faces 150 --out small.asc
+//   make_scene --objects 20000 --names ab --out ab.asc   (meshes A, B, A, B, ...)
 // Options after --preset change what it set.
 // On success it prints a summary, one "key=value" per line: the file, its
 // bytes and lines, the number of meshes, and the last mesh's name and counts.
@@ -135,6 +136,7 @@ struct Options {
     int faces = 12;
     int material_percent = 100;  // share of meshes whose faces carry a Material line
     int lights_every = 20;       // a light or a camera before every n-th mesh; 0: none
+    bool names_ab = false;       // the meshes are named A, B, A, B, ... instead of Box01, ...
     const char* out_path = nullptr;
     const char* obj_path = nullptr;
 };
@@ -330,10 +332,8 @@ void apply_preset(Options& opt, std::string_view preset) {
         int objects, vertices, faces, material_percent;
     };
     constexpr Preset kPresets[] = {
-        {"S", 1, 1000, 2000, 100},
-        {"L", 1, 65535, 65535, 100},
-        {"XL", 1000, 1500, 3000, 10},
-        {"XL2", 2000, 1500, 3000, 10},
+        {"S", 1, 1000, 2000, 100},     {"L", 1, 65535, 65535, 100}, {"XL", 1000, 1500, 3000, 10},
+        {"XL2", 2000, 1500, 3000, 10}, {"MANY", 100000, 8, 12, 10},
     };
     for (const Preset& p : kPresets) {
         if (p.name == preset) {
@@ -344,7 +344,7 @@ void apply_preset(Options& opt, std::string_view preset) {
             return;
         }
     }
-    fail("unknown preset " + std::string(preset) + " (S, L, XL, XL2)");
+    fail("unknown preset " + std::string(preset) + " (S, L, XL, XL2, MANY)");
 }
 
 int parse_int(const char* text, const char* option, long long low, long long high) {
@@ -359,9 +359,9 @@ int parse_int(const char* text, const char* option, long long low, long long hig
 
 void usage() {
     std::fputs(
-        "usage: make_scene --out FILE.asc [--preset S|L|XL|XL2] [--seed N]\n"
+        "usage: make_scene --out FILE.asc [--preset S|L|XL|XL2|MANY] [--seed N]\n"
         "                  [--objects N] [--vertices N] [--faces N] [--materials PERCENT]\n"
-        "                  [--lights-every N] [--obj FILE.obj]\n",
+        "                  [--lights-every N] [--names numbered|ab] [--obj FILE.obj]\n",
         stderr);
     std::exit(2);
 }
@@ -393,6 +393,12 @@ Options parse_options(int argc, char** argv) {
             opt.material_percent = parse_int(value, "--materials", 0, 100);
         } else if (arg == "--lights-every") {
             opt.lights_every = parse_int(value, "--lights-every", 0, 1000000);
+        } else if (arg == "--names") {
+            const std::string_view names = value;
+            if (names != "numbered" && names != "ab") {
+                fail(std::string("bad value for --names: ") + value);
+            }
+            opt.names_ab = names == "ab";
         } else if (arg == "--out") {
             opt.out_path = value;
         } else if (arg == "--obj") {
@@ -435,7 +441,8 @@ int main(int argc, char** argv) {
         }
         const bool last = i + 1 == opt.objects;
         const bool with_materials = static_cast<int>(rnd.below(100)) < opt.material_percent;
-        last_name = numbered(kMeshWords[i % std::size(kMeshWords)], i + 1);
+        last_name = opt.names_ab ? std::string(i % 2 == 0 ? "A" : "B")
+                                 : numbered(kMeshWords[i % std::size(kMeshWords)], i + 1);
         write_mesh(out, last && opt.obj_path != nullptr ? &obj : nullptr, last_name, opt,
                    with_materials, rnd);
     }

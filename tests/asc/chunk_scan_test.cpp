@@ -215,7 +215,7 @@ TEST(ChunkScan, ThreadsFollowTheProcessorsAndTheFileSize) {
         int threads;
     };
     const Case cases[] = {
-        {300 * MiB, 1, 1},  {300 * MiB, 2, 1},  {300 * MiB, 3, 1}, {300 * MiB, 4, 4},
+        {300 * MiB, 1, 1},  {300 * MiB, 2, 2},  {300 * MiB, 3, 3}, {300 * MiB, 4, 4},
         {300 * MiB, 15, 8}, {300 * MiB, 64, 8}, {31 * MiB, 15, 1}, {32 * MiB, 15, 2},
         {64 * MiB, 15, 4},  {10 * MiB, 15, 1},  {0, 15, 1},        {48 * MiB, 4, 3},
     };

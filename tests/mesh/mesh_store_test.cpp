@@ -198,6 +198,58 @@ TEST(MeshStore, FreeMemoryFollowsTheRecords) {
     EXPECT_EQ(free_memory_kb(s.meter), before);
 }
 
+// Records come from blocks of many: lists longer than a block, of two
+// entries filled in turns, keep every value, and the meter moves by one
+// record's size at each append and release, as for records allocated one by
+// one. A place given back is taken again, and a new list after the release
+// starts afresh.
+TEST(MeshStore, PooledRecordsKeepTheirValuesAndTheMeterCountsEachRecord) {
+    TestStore s;
+    ObjectEntry& a = append_entry(s.dir, "A", 2, 0);
+    ObjectEntry& b = append_entry(s.dir, "B", 9, 0);
+    std::int64_t held = s.meter.held;
+    constexpr int kCount = 10000;  // several blocks of every size
+    for (int i = 0; i < kCount; ++i) {
+        append_vertex(s.dir, a, i, -i, 2 * i);
+        append_vertex(s.dir, b, -i, i, 3 * i);
+        append_face(s.dir, i % 2 == 0 ? a : b, i, i + 1, i + 2);
+        held += 2 * static_cast<std::int64_t>(sizeof(VertexRecord)) +
+                static_cast<std::int64_t>(sizeof(FaceRecord));
+        ASSERT_EQ(s.meter.held, held) << i;
+    }
+    release_records(s.dir, a);
+    held -= kCount * static_cast<std::int64_t>(sizeof(VertexRecord)) +
+            kCount / 2 * static_cast<std::int64_t>(sizeof(FaceRecord));
+    EXPECT_EQ(s.meter.held, held);
+    for (int i = 0; i < 100; ++i) {  // into the places a's records gave back
+        append_vertex(s.dir, b, 7, 8, i);
+    }
+    ASSERT_EQ(vertex_total(b), kCount + 100);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(vertex_at(b, i), (Vec3{-i, i, 3 * i})) << i;
+    }
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(vertex_at(b, kCount + i), (Vec3{7, 8, i})) << i;
+    }
+    const std::vector<Vec3> corners = support::face_corners(b);
+    ASSERT_EQ(corners.size(), static_cast<std::size_t>(kCount / 2));
+    for (int k = 0; k < kCount / 2; ++k) {
+        const int i = 2 * k + 1;
+        ASSERT_EQ(corners[static_cast<std::size_t>(k)], (Vec3{i, i + 1, i + 2})) << i;
+    }
+    EXPECT_EQ(vertex_total(a), 0);
+    EXPECT_EQ(a.first_face, nullptr);
+
+    release_records(s.dir, b);
+    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(2 * sizeof(ObjectEntry)));
+    append_vertex(s.dir, a, 1, 2, 3);
+    append_face(s.dir, a, 0, 0, 0);
+    EXPECT_EQ(vertex_at(a, 0), (Vec3{1, 2, 3}));
+    EXPECT_EQ(support::face_corners(a), (std::vector<Vec3>{{0, 0, 0}}));
+    release_all(s.dir);
+    EXPECT_EQ(s.meter.held, 0);
+}
+
 TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
     TestStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
     ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);

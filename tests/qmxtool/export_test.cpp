@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -130,6 +132,46 @@ TEST_F(QmxtoolExport, ObjHasEveryStoredVertexAndUnitNormals) {
     EXPECT_EQ(lines_starting(bare, "f "), (std::vector<std::string>{"1 2 3", "4 5 6"}));
     EXPECT_EQ(lines_starting(bare, "v ").size(), 7u);
     EXPECT_EQ(assimp_counts(dir_.file("bare.obj")).faces, 2);
+}
+
+// Every number of an OBJ file is the text of printf's "%.9g" of the float
+// it stands for: integers at the ends of the 32-bit range and beyond 10^9
+// (exponents), negative ones, and unit normals of lopsided and zero vectors.
+TEST_F(QmxtoolExport, ObjNumbersAreTheTextOfNineSignificantDigits) {
+    const std::vector<qmx::Triple> positions = {{INT32_MIN, INT32_MAX, 0},
+                                                {-999999936, 999999999, 1000000000},
+                                                {123456789, -16777217, 33554433},
+                                                {-1, 1, -5000}};
+    dir_.write("wide.qmx",
+               mesh_bytes(make_mesh("Wide", positions,
+                                    {{INT32_MIN, 0, 1}, {1, 2, 3}, {0, 0, 0}, {-7, 0, 0}},
+                                    {{0, 1, 2}, {1, 2, 3}}, {{1, 1000000, -3}, {0, 0, 0}})));
+    const std::string obj = exported("wide.qmx", "wide.obj");
+    const std::vector<std::string> v = lines_starting(obj, "v ");
+    const std::vector<std::string> vn = lines_starting(obj, "vn ");
+    ASSERT_EQ(v.size(), positions.size());
+    ASSERT_EQ(vn.size(), positions.size());
+    const auto g9 = [](float f) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
+        return std::string(text);
+    };
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const qmx::Triple& p = positions[i];
+        EXPECT_EQ(v[i], g9(static_cast<float>(p.x)) + " " + g9(static_cast<float>(p.y)) + " " +
+                            g9(static_cast<float>(p.z)));
+        std::istringstream in(vn[i]);
+        std::string text;
+        for (int k = 0; k < 3 && in >> text; ++k) {
+            EXPECT_EQ(text, g9(std::strtof(text.c_str(), nullptr))) << "normal " << i;
+        }
+    }
+    EXPECT_EQ(v[0], "-2.14748365e+09 2.14748365e+09 0");
+    EXPECT_EQ(v[1], "-999999936 1e+09 1e+09");
+    EXPECT_EQ(v[2], "123456792 -16777216 33554432");
+    EXPECT_EQ(vn[3], "-1 0 0");
+    EXPECT_EQ(lines_starting(obj, "f "),
+              (std::vector<std::string>{"1//1 2//2 3//3", "2//2 3//3 4//4"}));
 }
 
 TEST_F(QmxtoolExport, PlyIsBinaryLittleEndianWithEveryVertex) {
