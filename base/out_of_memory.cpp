@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <new>
 
 #include "base/run_error.h"
@@ -17,28 +20,70 @@ namespace {
 // of a report.
 constexpr std::size_t kReserveBytes = 64 * 1024;
 
-void* reserve = nullptr;
+// More than any exception object of the project needs.
+constexpr std::size_t kTerminateProbeBytes = 1024;
+
+// Taken by exchange, so that of two threads refused at once only one frees it.
+std::atomic<void*> reserve{nullptr};
+static_assert(std::atomic<void*>::is_always_lock_free);
+
+// Set before any thread is started.
+const char* report_prefix = "";
+
+// The main thread is the one whose thread id is the process id.
+bool on_main_thread() {
+    return ::gettid() == ::getpid();
+}
 
 void on_refused_allocation() {
-    if (reserve != nullptr) {
-        std::free(reserve);
-        reserve = nullptr;
+    if (void* spare = reserve.exchange(nullptr)) {
+        std::free(spare);
         throw std::bad_alloc();
+    }
+    if (!on_main_thread()) {
+        throw std::bad_alloc();  // for the main thread to report once it has joined this one
     }
     exit_out_of_memory();
 }
 
+// The runtime calls std::terminate with no exception active when it cannot
+// even allocate the exception being thrown (its own emergency pool, made at
+// start-up, is empty under a tight enough limit). When memory is then still
+// refused, that is the out-of-memory ending; anything else is the fault it
+// always was.
+void on_terminate() {
+    if (std::current_exception() == nullptr) {
+        void* probe = std::malloc(kTerminateProbeBytes);
+        if (probe == nullptr) {
+            exit_out_of_memory();
+        }
+        std::free(probe);
+    }
+    std::abort();
+}
+
+void install_handlers() {
+    std::set_new_handler(on_refused_allocation);
+    std::set_terminate(on_terminate);
+}
+
 }  // namespace
 
+void handle_out_of_memory_before_main(const char* prefix) {
+    report_prefix = prefix;
+    install_handlers();
+}
+
 void install_out_of_memory_handler() {
-    reserve = std::malloc(kReserveBytes);
-    std::set_new_handler(on_refused_allocation);
+    std::free(reserve.exchange(std::malloc(kReserveBytes)));
+    install_handlers();
 }
 
 void exit_out_of_memory() noexcept {
     restore_terminal_for_exit();
     remove_file_for_termination();
     static constexpr char kReport[] = "Runtime error 203: out of memory\n";
+    static_cast<void>(write_all(STDERR_FILENO, report_prefix, std::strlen(report_prefix)));
     static_cast<void>(write_all(STDERR_FILENO, kReport, sizeof kReport - 1));
     _exit(kStatusOutOfMemory);
 }

@@ -1,5 +1,6 @@
 #include "base/parallel.h"
 
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,25 +28,41 @@ void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) 
         task(0);
         return;
     }
-    // The calling thread only waits: a thread started beside a busy one is
-    // often left to share its processor, and two tasks then take as long as
-    // one thread doing both.
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    const JoinThreads join{threads};
-    std::size_t started = 0;
+    // Room for every failure, taken before any thread starts.
+    std::vector<std::exception_ptr> failures(count);
+    const auto run_one = [&](std::size_t k) {
+        try {
+            task(k);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
     {
-        const SignalBlock block;
-        for (; started < count; ++started) {
-            try {
-                threads.emplace_back(task, started);
-            } catch (const std::system_error&) {
-                break;  // this task and the rest run here, one after another
+        // The calling thread only waits: a thread started beside a busy one
+        // is often left to share its processor, and two tasks then take as
+        // long as one thread doing both.
+        std::vector<std::thread> threads;
+        threads.reserve(count);
+        const JoinThreads join{threads};
+        std::size_t started = 0;
+        {
+            const SignalBlock block;
+            for (; started < count; ++started) {
+                try {
+                    threads.emplace_back(run_one, started);
+                } catch (const std::system_error&) {
+                    break;  // this task and the rest run here, one after another
+                }
             }
         }
+        for (std::size_t k = started; k < count; ++k) {
+            run_one(k);
+        }
     }
-    for (std::size_t k = started; k < count; ++k) {
-        task(k);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 

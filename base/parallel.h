@@ -11,10 +11,14 @@ namespace polyfold {
 // a single task on the calling thread, else every one on a thread of its
 // own while the calling thread waits, the threads started with every signal
 // held back, so that Ctrl-C, Ctrl-Z and the ending signals reach the main
-// thread alone. A task whose thread cannot be started (no room for its
-// stack, under an address-space limit) runs on the calling thread, after
-// the ones before it have been started. A task must not throw: it keeps its
-// own failure for the caller.
+// thread alone. A task whose thread cannot be started (std::system_error:
+// no room for its stack, under an address-space limit) runs on the calling
+// thread, after the ones before it have been started; a refused allocation
+// while a thread is being started ends the run as any other (std::bad_alloc,
+// once the started threads have ended). A task that throws ends with its
+// exception kept; once every task has ended, the kept exception of the
+// lowest-numbered one is thrown again on the calling thread (so a refusal
+// on a thread, base/out_of_memory, is reported by the main thread).
 void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task);
 
 }  // namespace polyfold

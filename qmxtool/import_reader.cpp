@@ -1,7 +1,9 @@
 #include "qmxtool/import_reader.h"
 
+#include <assimp/cimport.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -9,14 +11,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <assimp/DefaultLogger.hpp>
-#include <assimp/Importer.hpp>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
+#include <type_traits>
 
 #include "base/run_error.h"
 
@@ -34,6 +36,40 @@ constexpr int kChildWriteFailed = 4;
 constexpr int kChildException = 5;
 
 constexpr unsigned kDeepestNode = 1000;
+
+// assimp is loaded by the reading child alone. Linked into qmxtool, its own
+// start-up (static objects built before main, out of reach of any handler
+// of ours) would end every command with an abort under a memory limit in a
+// narrow band, and every command would pay for loading it.
+struct Assimp {
+    void* library = nullptr;
+    decltype(&aiImportFile) import_file = nullptr;
+    decltype(&aiGetErrorString) error_string = nullptr;
+    decltype(&aiGetPredefinedLogStream) predefined_log_stream = nullptr;
+    decltype(&aiAttachLogStream) attach_log_stream = nullptr;
+    decltype(&aiEnableVerboseLogging) enable_verbose_logging = nullptr;
+};
+
+// The library and its functions, or the reason why not.
+std::string load_assimp(Assimp& a) {
+    a.library = dlopen(QMXTOOL_ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (a.library == nullptr) {
+        const char* why = dlerror();
+        return std::string("assimp cannot be loaded: ") + (why != nullptr ? why : "");
+    }
+    const auto find = [&a](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(a.library, name));
+        return function != nullptr;
+    };
+    if (!find(a.import_file, "aiImportFile") || !find(a.error_string, "aiGetErrorString") ||
+        !find(a.predefined_log_stream, "aiGetPredefinedLogStream") ||
+        !find(a.attach_log_stream, "aiAttachLogStream") ||
+        !find(a.enable_verbose_logging, "aiEnableVerboseLogging")) {
+        return "assimp " QMXTOOL_ASSIMP_LIBRARY " lacks a function of its C interface";
+    }
+    return "";
+}
 
 void collect(const aiScene& scene, const aiNode& node, const aiMatrix4x4& above,
              const std::string& path, unsigned depth, ImportScene& out) {
@@ -131,16 +167,25 @@ void limit(int resource, rlim_t value) {
 #endif
     int status = 0;
     try {
-        Assimp::Importer importer;
-        if (limits.verbose) {
-            Assimp::DefaultLogger::create(nullptr, Assimp::Logger::VERBOSE,
-                                          aiDefaultLogStream_STDERR);
+        Assimp assimp;
+        const std::string unloaded = load_assimp(assimp);
+        const aiScene* scene = nullptr;
+        if (unloaded.empty()) {
+            if (limits.verbose) {
+                aiLogStream stream =
+                    assimp.predefined_log_stream(aiDefaultLogStream_STDERR, nullptr);
+                assimp.attach_log_stream(&stream);
+                assimp.enable_verbose_logging(AI_TRUE);
+            }
+            scene = assimp.import_file(path.c_str(), aiProcess_Triangulate);
         }
-        const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
         std::string answer;
-        if (scene == nullptr || scene->mRootNode == nullptr) {
+        if (!unloaded.empty()) {
             answer = kErrorFollows;
-            answer += scene == nullptr ? importer.GetErrorString() : "the file holds no nodes";
+            answer += unloaded;
+        } else if (scene == nullptr || scene->mRootNode == nullptr) {
+            answer = kErrorFollows;
+            answer += scene == nullptr ? assimp.error_string() : "the file holds no nodes";
         } else {
             ImportScene out;
             collect(*scene, *scene->mRootNode, aiMatrix4x4(), scene->mRootNode->mName.C_Str(), 0,

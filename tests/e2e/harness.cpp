@@ -124,6 +124,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
                 _exit(126);
             }
         }
+        if (options.stack_limit != 0) {
+            const struct rlimit limit { options.stack_limit, options.stack_limit };
+            if (setrlimit(RLIMIT_STACK, &limit) != 0) {
+                _exit(126);
+            }
+        }
         execvpe(args[0], args.data(), env.data());
         _exit(127);
     }

@@ -68,6 +68,7 @@ struct ProcessOptions {
     std::string input;                      // standard input, then end of input
     std::uint64_t address_space_limit = 0;  // RLIMIT_AS of the child when not 0
     std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE of the child when not 0
+    std::uint64_t stack_limit = 0;          // RLIMIT_STACK (and so its threads' stacks) when not 0
     int timeout_ms = kTimeoutMs;            // the child is killed after this
     // Standard output is a pipe whose reader has gone before the child
     // starts: every write to it fails (EPIPE, or SIGPIPE), and `out` stays empty.
