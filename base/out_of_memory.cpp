@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "base/run_error.h"
@@ -19,9 +18,6 @@ namespace {
 // Enough for the exception objects, the texts and the console's last flush
 // of a report.
 constexpr std::size_t kReserveBytes = 64 * 1024;
-
-// More than any exception object of the project needs.
-constexpr std::size_t kTerminateProbeBytes = 1024;
 
 // Taken by exchange, so that of two threads refused at once only one frees it.
 std::atomic<void*> reserve{nullptr};
@@ -46,37 +42,16 @@ void on_refused_allocation() {
     exit_out_of_memory();
 }
 
-// The runtime calls std::terminate with no exception active when it cannot
-// even allocate the exception being thrown (its own emergency pool, made at
-// start-up, is empty under a tight enough limit). When memory is then still
-// refused, that is the out-of-memory ending; anything else is the fault it
-// always was.
-void on_terminate() {
-    if (std::current_exception() == nullptr) {
-        void* probe = std::malloc(kTerminateProbeBytes);
-        if (probe == nullptr) {
-            exit_out_of_memory();
-        }
-        std::free(probe);
-    }
-    std::abort();
-}
-
-void install_handlers() {
-    std::set_new_handler(on_refused_allocation);
-    std::set_terminate(on_terminate);
-}
-
 }  // namespace
 
 void handle_out_of_memory_before_main(const char* prefix) {
     report_prefix = prefix;
-    install_handlers();
+    std::set_new_handler(on_refused_allocation);
 }
 
 void install_out_of_memory_handler() {
     std::free(reserve.exchange(std::malloc(kReserveBytes)));
-    install_handlers();
+    std::set_new_handler(on_refused_allocation);
 }
 
 void exit_out_of_memory() noexcept {
