@@ -254,8 +254,12 @@ TEST(TextFile, SkippingPassesOnlyLinesWithoutAStopAndCountsThem) {
     for (const LineStops stops :
          {stops_for_mark("Named object: ", false), stops_for_mark("Named object: ", true),
           stops_for_mark("Named object: ", true, 8)}) {
-        SCOPED_TRACE(std::string{"stops "} + stops.first + stops.second + " within " +
-                     std::to_string(stops.within));
+        std::string trace = "stops ";
+        trace += stops.first;
+        trace += stops.second;
+        trace += " within ";
+        trace += std::to_string(stops.within);
+        SCOPED_TRACE(trace);
         split_texts::with_every_buffer_size(dir, [&](const split_texts::Text& t, TextFile& file) {
             const std::vector<split_texts::Line> expected = split_texts::split(t.bytes);
             std::vector<bool> read(expected.size(), false);
