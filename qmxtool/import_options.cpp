@@ -13,10 +13,11 @@ namespace polyfold::qmxtool {
 
 namespace {
 
-// import --help, one line per option within 80 columns: the option's name
-// and its value's name, without CLI11's {false} of a negated flag and
-// without the Excludes: lists, which the descriptions and the usage
-// errors tell.
+// import --help, one line per option within 80 columns: a column of 26 for
+// the option's name and its value's name, then a description of at most 50
+// characters (the width at which qmxtool folds its texts). The names go
+// without CLI11's {false} of a negated flag and without the Excludes:
+// lists, which the usage errors tell.
 class ImportHelp : public CLI::Formatter {
   public:
     ImportHelp() { column_width(26); }
@@ -103,10 +104,10 @@ void add_whole_number(CLI::App* command, const std::string& name, const std::str
 CLI::App* add_import_command(CLI::App& app, ImportOptions& o) {
     CLI::App* c = app.add_subcommand("import", "Makes a .qmx file of a mesh that assimp reads");
     c->formatter(std::make_shared<ImportHelp>());
-    c->add_option("IN", o.input, "the mesh file: OBJ, PLY, STL, OFF, glTF, 3DS, FBX, ...")
+    c->add_option("IN", o.input, "the mesh file (OBJ, PLY, STL, OFF, glTF, 3DS, ...)")
         ->required()
         ->type_name("");
-    c->add_flag("--list", o.list, "the objects: name, vertices, faces, node path (tabs)");
+    c->add_flag("--list", o.list, "the objects: name, vertices, faces, path (tabs)");
     CLI::Option* object = c->add_option("--object", o.object, "imports the object of this name")
                               ->type_name("NAME")
                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -130,27 +131,35 @@ CLI::App* add_import_command(CLI::App& app, ImportOptions& o) {
     add_named_number(c, 1, "the renderer's eye_distance (default 256)", o.settings);
     add_named_number(c, 2, "the renderer's z_offset (default 512)", o.settings);
     add_named_number(c, 3, "divides every coordinate (default 1)", o.settings);
-    add_whole_number(c, "multiply", "N", "multiplies every coordinate exactly (1 to 2147483647)", 1,
+    add_whole_number(c, "multiply", "N", "multiplies coordinates exactly (1 to 2147483647)", 1,
                      INT32_MAX, o.settings.multiply);
     c->add_flag("--no-centre", o.settings.no_centre, "keeps the positions where they are");
     add_whole_number(c, "max-faces", "N", "simplifies a mesh beyond N faces (default 65535)", 1,
                      kQmxMostElements, o.max_faces);
     c->add_flag("--no-simplify{false}", o.simplify,
-                "refuses a mesh beyond --max-faces or 65535 vertices");
+                "refuses a mesh beyond --max-faces, 65535 vertices");
     add_whole_number(c, "cpu-limit", "S", "CPU seconds of assimp's reading (default 60)", 1, 86400,
                      o.cpu_seconds);
     add_whole_number(c, "memory-limit", "MIB", "MiB of memory of assimp's reading (default 4096)",
                      64, 1 << 20, o.memory_mib);
     c->add_flag("--verbose", o.verbose, "shows assimp's own log on standard error");
+    // Folded at 50 columns, as qmxtool folds the other commands' texts.
     c->footer(
-        "IN becomes a .qmx file by polyfold's rules; a mesh beyond 65535 faces or\n"
-        "vertices is simplified to fit. IN.qmx is IN without its extension, plus .qmx.\n"
-        "N of --normal-size, --eye-distance, --z-offset and --scale is decimal, or\n"
-        "hexadecimal behind \"$\" (200, -3, $C8); 0 takes the default, and --normal-size\n"
-        "and --scale keep the low 16 bits, as polyfold's numbers.\n"
-        "assimp reads IN in a process of its own, limited to --cpu-limit seconds of CPU\n"
-        "time and --memory-limit MiB; a crash or a limit reached is one line, status 1.");
+        "IN becomes a .qmx file by polyfold's rules, and a\n"
+        "mesh beyond 65535 faces or vertices is simplified\n"
+        "to fit. IN.qmx is IN without its extension, plus\n"
+        ".qmx. The N of --normal-size, --eye-distance,\n"
+        "--z-offset and --scale is decimal, or hexadecimal\n"
+        "behind \"$\" (200, -3, $C8): 0 takes the default,\n"
+        "and --normal-size and --scale keep the low 16\n"
+        "bits, as polyfold's numbers do. assimp reads IN in\n"
+        "a process of its own, limited to --cpu-limit\n"
+        "seconds of CPU time and --memory-limit MiB; a\n"
+        "crash or a limit reached is one line and status 1.");
     c->callback([&o] {
+        if (o.output && o.output->empty()) {
+            throw CLI::ValidationError("--output needs a file or folder name, not an empty one");
+        }
         if (o.all && o.output && !is_folder(*o.output)) {
             throw CLI::ValidationError(
                 "with --all, --output names a folder, and there is none called " + *o.output);

@@ -418,6 +418,13 @@ TEST(ImportOutput, NamesAndTheInputKept) {
     EXPECT_FALSE(dir.exists("none/"));
     EXPECT_FALSE(dir.exists("none"));
 
+    // An empty name is refused as polyfold refuses it.
+    r = run_qmxtool({"import", "wedge.v2.obj", "-o", ""}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qmxtool: --output needs a file or folder name, not an empty one (see qmxtool "
+              "import --help)\n");
+
     dir.write("mesh.qmx.obj", fixture("wedge.obj"));
     r = run_qmxtool({"import", "mesh.qmx.obj", "-o", "mesh.qmx.obj"}, dir.path());
     EXPECT_EQ(r.status, 1);
@@ -488,6 +495,31 @@ TEST(ImportOutput, AllNamesTheFilesAsPolyfoldDoes) {
     EXPECT_EQ(r.err,
               "qmxtool: with --all, --output names a folder, and there is none called nowhere "
               "(see qmxtool import --help)\n");
+}
+
+// import --help: every option on one line of its own, its description
+// behind the names' column of 26 and at most 50 characters long.
+TEST(ImportHelp, OneLinePerOptionWithin80Columns) {
+    TempDir dir;
+    const ProcessResult r = run_qmxtool({"import", "--help"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::set<std::string> options;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.starts_with("  -")) {
+            options.insert(line.substr(2, line.find(' ', 2) - 2));
+            EXPECT_GT(line.size(), 26u) << line;
+            EXPECT_LE(line.size(), 76u) << line;
+            EXPECT_TRUE(line[25] == ' ' && line[26] != ' ') << line;
+        }
+    }
+    EXPECT_EQ(options.size(), 20u) << r.out;
+    for (const char* option :
+         {"--normals,--no-normals", "--normal-size", "--eye-distance", "--z-offset", "--scale",
+          "--multiply", "--no-centre", "-o,--output", "--no-simplify"}) {
+        EXPECT_TRUE(options.contains(option)) << option;
+    }
 }
 
 // The numbers by polyfold's rules: the same named numbers give the very
