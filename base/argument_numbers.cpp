@@ -99,4 +99,47 @@ std::int32_t positive_number(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
+void set_number_setting(ConversionSettings& settings, std::size_t place, std::int32_t number) {
+    const ConversionSettings defaults;
+    switch (place) {
+        case 0: {
+            const auto normal_size = static_cast<std::int16_t>(number);
+            settings.normal_size = normal_size != 0 ? normal_size : defaults.normal_size;
+            break;
+        }
+        case 1:
+            settings.eye_distance = number != 0 ? number : defaults.eye_distance;
+            break;
+        case 2:
+            settings.z_offset = number != 0 ? number : defaults.z_offset;
+            break;
+        case 3: {
+            const auto scale = static_cast<std::int16_t>(number);
+            settings.scale = scale != 0 ? scale : defaults.scale;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::string named_number_error(std::string_view option, std::string_view value) {
+    std::string error = "--";
+    error += option;
+    error +=
+        " needs a number, decimal or hexadecimal behind \"$\" (such as 200, -3 or $C8), not \"";
+    error += value;
+    error += '"';
+    return error;
+}
+
+std::string positive_number_error(std::string_view option, std::string_view value) {
+    std::string error = "--";
+    error += option;
+    error += " needs a whole number from 1 to 2147483647, not \"";
+    error += value;
+    error += '"';
+    return error;
+}
+
 }  // namespace polyfold

@@ -20,7 +20,7 @@ bool take_named_option(std::string_view name, const std::string& value, Options&
     if (name == "line") {
         options.line = positive_number(value);
         if (*options.line == 0) {
-            error = "--line needs a whole number from 1 to 2147483647, not \"" + value + "\"";
+            error = positive_number_error(name, value);
         }
         return true;
     }
@@ -30,10 +30,7 @@ bool take_named_option(std::string_view name, const std::string& value, Options&
         }
         options.named_numbers[place] = argument_number(value);
         if (!options.named_numbers[place]) {
-            error = "--" + std::string(name) +
-                    " needs a number, decimal or hexadecimal behind \"$\" (such as 200, -3 or "
-                    "$C8), not \"" +
-                    value + "\"";
+            error = named_number_error(name, value);
         }
         return true;
     }

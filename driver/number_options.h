@@ -7,21 +7,13 @@
 // names it rather than a number that takes its default.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
+#include "base/argument_numbers.h"
 #include "driver/options.h"
 
 namespace polyfold {
-
-// The four places behind the file name, in order, as the usage text names them.
-inline constexpr std::array<std::string_view, 4> kNumberPlaces = {"normal_size", "eye_distance",
-                                                                  "z_offset", "scale"};
-
-// The option of each place, without "--".
-inline constexpr std::array<std::string_view, 4> kNumberOptions = {"normal-size", "eye-distance",
-                                                                   "z-offset", "scale"};
 
 // Takes option `name` (without "--") with its value when it is one of the
 // named numbers or --line: true when it is, with `error` set when the value

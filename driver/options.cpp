@@ -179,8 +179,7 @@ CommandLine parse_command_line(int count, const char* const* args) {
         } else if (name == kMultiply.name) {
             options.multiply = positive_number(given.value);
             if (options.multiply == 0) {
-                command.error = "--multiply needs a whole number from 1 to 2147483647, not \"" +
-                                given.value + "\"";
+                command.error = positive_number_error(name, given.value);
                 return command;
             }
         } else if (name == kThreads.name) {

@@ -18,31 +18,15 @@ ConversionSettings build_settings(const Options& options) {
     if (options.output.has_value() && !options.all) {
         settings.output_path = output_path_from_option(*options.output, settings.output_path);
     }
-    // Place i (1 to 4) by name when an option gives it, else behind the file name.
-    const auto number = [&](std::size_t i) {
-        if (const auto& named = options.named_numbers[i - 1]) {
-            return *named;
+    // Each place by name when an option gives it, else behind the file name.
+    for (std::size_t place = 0; place < kNumberPlaces.size(); ++place) {
+        std::int32_t number = 0;
+        if (const auto& named = options.named_numbers[place]) {
+            number = *named;
+        } else if (place + 1 < args.size()) {
+            number = convert_argument(args[place + 1]);
         }
-        return i < args.size() ? convert_argument(args[i]) : 0;
-    };
-
-    // The 16-bit settings keep the low 16 bits of their argument.
-    const auto normal_size = static_cast<std::int16_t>(number(1));
-    const std::int32_t eye_distance = number(2);
-    const std::int32_t z_offset = number(3);
-    const auto scale = static_cast<std::int16_t>(number(4));
-
-    if (normal_size != 0) {
-        settings.normal_size = normal_size;
-    }
-    if (eye_distance != 0) {
-        settings.eye_distance = eye_distance;
-    }
-    if (z_offset != 0) {
-        settings.z_offset = z_offset;
-    }
-    if (scale != 0) {
-        settings.scale = scale;
+        set_number_setting(settings, place, number);
     }
     settings.lenient = options.lenient;
     settings.multiply = options.multiply;

@@ -11,11 +11,13 @@
 #include <iostream>
 
 #include "base/cp437.h"
+#include "base/escaped_name.h"
 #include "base/settings.h"
 #include "mesh/face_areas.h"
 #include "mesh/geometry.h"
 #include "mesh/mesh_store.h"
 #include "output/mesh_file.h"
+#include "output/output_names.h"
 #include "qmxtool/import_mesh.h"
 #include "qmxtool/import_names.h"
 #include "qmxtool/import_reader.h"
@@ -118,6 +120,7 @@ struct Counts {
 // One mesh into one .qmx file; the exit status.
 int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& name,
               const std::string& output, Counts& counts) {
+    const ConversionSettings& numbers = options.settings;
     const std::string shown = visible_text(name);
     const std::uint64_t faces_before = mesh.faces.size();
     const std::uint64_t vertices_before = mesh.positions.size();
@@ -151,12 +154,12 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
         std::int32_t* out[3] = {&t.x, &t.y, &t.z};
         for (int k = 0; k < 3; ++k) {
             const std::optional<std::int32_t> v =
-                qmx_coordinate(p[static_cast<std::size_t>(k)], options.multiply, options.scale);
+                qmx_coordinate(p[static_cast<std::size_t>(k)], numbers.multiply, numbers.scale);
             if (!v) {
                 return fail(options.input,
                             "object " + shown + ": the coordinate " +
                                 decimal_text(p[static_cast<std::size_t>(k)]) +
-                                (options.multiply > 1 ? " times " + std::to_string(options.multiply)
+                                (numbers.multiply > 1 ? " times " + std::to_string(numbers.multiply)
                                                       : std::string()) +
                                 " does not fit in 32 bits");
             }
@@ -165,14 +168,9 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
         positions.push_back(t);
     }
 
-    ConversionSettings settings;
+    ConversionSettings settings = numbers;
     settings.input_path = options.input;
     settings.output_path = output;
-    settings.normal_size = options.normal_size;
-    settings.eye_distance = options.eye_distance;
-    settings.z_offset = options.z_offset;
-    settings.scale = options.scale;
-    settings.multiply = options.multiply;
 
     ObjectDirectory dir;
     ObjectEntry& entry = append_entry(dir, name, 0, 0);
@@ -187,13 +185,13 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
     entry.FaceCount = static_cast<std::uint16_t>(mesh.faces.size());
     entry.declared_vertices = static_cast<std::int32_t>(positions.size());
     entry.declared_faces = static_cast<std::int32_t>(mesh.faces.size());
-    if (options.centre && center_mesh(entry) == CenterResult::too_large) {
+    if (!numbers.no_centre && center_mesh(entry) == CenterResult::too_large) {
         release_all(dir);
         return fail(options.input,
                     "object " + shown + " spans too far to centre in 32 bits; try --scale");
     }
     if (options.normals) {
-        compute_normals(entry, options.normal_size);
+        compute_normals(entry, numbers.normal_size);
     }
     // After the normals, as the converter does: the faces without area at
     // whole units, and when they are more than a tenth, the warning with the
@@ -212,8 +210,8 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
     }
     const std::int64_t degenerate = count_faces_without_area(whole, corners);
     if (const auto finding = check_face_areas(
-            whole, corners, options.multiply,
-            [&](std::int32_t m) { return positions_at(mesh, m, options.scale); })) {
+            whole, corners, numbers.multiply,
+            [&](std::int32_t m) { return positions_at(mesh, m, numbers.scale); })) {
         std::cout << face_area_warning(shown, *finding) << '\n';
     }
 
@@ -315,8 +313,8 @@ int run_import(const ImportOptions& options) {
 
     if (options.list) {
         for (const SceneObject& o : objects) {
-            std::cout << list_field(o.name) << '\t' << o.mesh.positions.size() << '\t'
-                      << o.mesh.faces.size() << '\t' << list_field(o.source->path) << '\n';
+            std::cout << escaped_name(o.name) << '\t' << o.mesh.positions.size() << '\t'
+                      << o.mesh.faces.size() << '\t' << escaped_name(o.source->path) << '\n';
         }
         return 0;
     }
@@ -334,10 +332,12 @@ int run_import(const ImportOptions& options) {
         for (const std::size_t i : chosen) {
             names.push_back(objects[i].name.empty() ? fallback : objects[i].name);
         }
-        const std::vector<std::string> paths =
-            import_all_paths(input, options.output ? &*options.output : nullptr, names);
+        // polyfold's names for --all: IN-NAME beside IN or in the folder of
+        // -o, numbered where they collide and cut to the folder's limit.
+        const std::vector<std::string> bases =
+            all_output_bases(names, without_extension(input), options.output);
         for (std::size_t k = 0; k < chosen.size(); ++k) {
-            if (write_one(options, std::move(objects[chosen[k]].mesh), names[k], paths[k],
+            if (write_one(options, std::move(objects[chosen[k]].mesh), names[k], bases[k] + ".qmx",
                           counts) != 0) {
                 ++failed;
             }
@@ -361,7 +361,8 @@ int run_import(const ImportOptions& options) {
             name = *options.name;
         }
         const std::string output =
-            import_output_path(input, options.output ? &*options.output : nullptr);
+            options.output ? output_path_from_option(*options.output, import_default_path(input))
+                           : import_default_path(input);
         if (write_one(options, std::move(mesh), name, output, counts) != 0) {
             return 1;
         }

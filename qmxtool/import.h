@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/settings.h"
+
 namespace polyfold::qmxtool {
 
 // The most faces and vertices a .qmx file holds: its counts are 16-bit.
@@ -23,12 +25,11 @@ struct ImportOptions {
     std::optional<std::string> output;  // -o, --output
     std::optional<std::string> name;    // --name
     bool normals = true;                // --normals, --no-normals
-    std::int16_t normal_size = 256;
-    std::int32_t eye_distance = 256;
-    std::int32_t z_offset = 512;
-    std::int16_t scale = 1;
-    std::int32_t multiply = 0;  // 0: the fraction is dropped, as without polyfold's --multiply
-    bool centre = true;         // --no-centre clears it
+    // What polyfold's options of the same names give, by its rules:
+    // normal_size, eye_distance, z_offset and scale (--normal-size and the
+    // others), multiply (--multiply; 0 drops the fraction, as without it)
+    // and no_centre (--no-centre). Its file names are not used.
+    ConversionSettings settings;
     std::int32_t max_faces = kQmxMostElements;
     bool simplify = true;            // --no-simplify clears it
     bool verbose = false;            // assimp's own log on standard error

@@ -3,101 +3,168 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/argument_numbers.h"
+#include "output/output_names.h"
 
 namespace polyfold::qmxtool {
 
-std::string parse_import_number(const std::string& text, std::int64_t low, std::int64_t high,
-                                std::int64_t& value) {
-    if (!CLI::detail::lexical_cast(text, value) || value < low || value > high) {
-        return "a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-               " wanted, not " + text;
-    }
-    return "";
-}
-
 namespace {
 
-// A number option stored through `store` once it has passed the range.
-void add_number(CLI::App* command, const std::string& name, const std::string& help,
-                std::int64_t low, std::int64_t high, std::function<void(std::int64_t)> store) {
+// import --help, one line per option within 80 columns: a column of 26 for
+// the option's name and its value's name, then a description of at most 50
+// characters (the width at which qmxtool folds its texts). The names go
+// without CLI11's {false} of a negated flag and without the Excludes:
+// lists, which the usage errors tell.
+class ImportHelp : public CLI::Formatter {
+  public:
+    ImportHelp() { column_width(26); }
+
+    std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, is_positional);
+        for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
+            name.erase(open, name.find('}', open) - open + 1);
+        }
+        return name;
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        const std::string value = option->get_type_name();
+        return option->get_type_size() == 0 || value.empty() ? "" : " " + value;
+    }
+};
+
+// Every value given to a number option, in the order given: each must be
+// a number of the option's kind, and the last one counts, as on
+// polyfold's command line. `take` stores one value, or throws the usage
+// error that names it.
+void add_number(CLI::App* command, const std::string& name, const std::string& value_name,
+                const std::string& help, std::function<void(const std::string&)> take) {
     command
-        ->add_option_function<std::string>(
-            name,
-            [low, high, store](const std::string& text) {
-                std::int64_t value = 0;
-                parse_import_number(text, low, high, value);
-                store(value);
+        ->add_option_function<std::vector<std::string>>(
+            "--" + name,
+            [take](const std::vector<std::string>& values) {
+                for (const std::string& value : values) {
+                    take(value);
+                }
             },
             help)
-        ->check(CLI::Validator(
-            [low, high](const std::string& text) {
-                std::int64_t value = 0;
-                return parse_import_number(text, low, high, value);
-            },
-            ""))
-        ->type_name("N");
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name(value_name);
+}
+
+// One of polyfold's four named numbers into its setting.
+void add_named_number(CLI::App* command, std::size_t place, const std::string& help,
+                      ConversionSettings& settings) {
+    const std::string name(kNumberOptions[place]);
+    add_number(command, name, "N", help, [name, place, &settings](const std::string& value) {
+        const std::optional<std::int32_t> number = argument_number(value);
+        if (!number) {
+            throw CLI::ValidationError(named_number_error(name, value));
+        }
+        set_number_setting(settings, place, *number);
+    });
+}
+
+// The usage error of a whole number outside `low` to `high`, in the words
+// of polyfold's --multiply.
+std::string whole_number_error(std::string_view option, std::string_view value, std::int32_t low,
+                               std::int32_t high) {
+    if (low == 1 && high == INT32_MAX) {
+        return positive_number_error(option, value);
+    }
+    std::string error = "--";
+    error += option;
+    error += " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", not \"";
+    error += value;
+    error += '"';
+    return error;
+}
+
+// A whole number of import's own, from `low` to `high`, in decimal digits.
+void add_whole_number(CLI::App* command, const std::string& name, const std::string& value_name,
+                      const std::string& help, std::int32_t low, std::int32_t high,
+                      std::int32_t& target) {
+    add_number(command, name, value_name, help,
+               [name, low, high, &target](const std::string& value) {
+                   const std::int32_t number = positive_number(value);
+                   if (number < low || number > high) {
+                       throw CLI::ValidationError(whole_number_error(name, value, low, high));
+                   }
+                   target = number;
+               });
 }
 
 }  // namespace
 
 CLI::App* add_import_command(CLI::App& app, ImportOptions& o) {
-    CLI::App* c = app.add_subcommand(
-        "import",
-        "Makes a .qmx file of a mesh that assimp reads (OBJ, PLY, STL, OFF, glTF, 3DS, FBX, "
-        "Collada, ...), by the converter's rules; simplifies a mesh beyond 65535 faces or "
-        "vertices");
-    c->add_option("IN", o.input, "the mesh file")->required();
-    c->add_flag("--list", o.list,
-                "prints the objects, one per line: name, vertices, faces, node path (tabs)");
-    CLI::Option* object = c->add_option("--object", o.object, "imports the object of this name");
-    CLI::Option* index =
-        c->add_option("--index", o.index, "imports the object of this row of --list, from 1")
-            ->check(CLI::Range(1, 1 << 30));
-    CLI::Option* all =
-        c->add_flag("--all", o.all, "imports every object, each into a file of its own");
+    CLI::App* c = app.add_subcommand("import", "Makes a .qmx file of a mesh that assimp reads");
+    c->formatter(std::make_shared<ImportHelp>());
+    c->add_option("IN", o.input, "the mesh file (OBJ, PLY, STL, OFF, glTF, 3DS, ...)")
+        ->required()
+        ->type_name("");
+    c->add_flag("--list", o.list, "the objects: name, vertices, faces, path (tabs)");
+    CLI::Option* object = c->add_option("--object", o.object, "imports the object of this name")
+                              ->type_name("NAME")
+                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    add_whole_number(c, "index", "N", "imports the object of row N of --list (from 1)", 1, 1 << 30,
+                     o.index);
+    CLI::Option* index = c->get_option("--index");
+    CLI::Option* all = c->add_flag("--all", o.all, "imports every object into IN-NAME.qmx");
     CLI::Option* merge = c->add_flag("--merge", o.merge, "joins every object into one mesh");
     object->excludes(index)->excludes(all)->excludes(merge);
     index->excludes(all)->excludes(merge);
     all->excludes(merge);
-    c->add_option("-o,--output", o.output,
-                  "the .qmx file, or a folder for it (default: IN without its extension, .qmx)");
-    c->add_option("--name", o.name,
-                  "the name stored in the file (default: the object's, or IN's base name)")
+    c->add_option("-o,--output", o.output, "the .qmx file or a folder (default: IN.qmx)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    c->add_option("--name", o.name, "the stored name (default: the object's, or IN's)")
+        ->type_name("NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->excludes(all);
     c->add_flag("--normals,!--no-normals", o.normals, "computes normals (the default), or not");
-    add_number(c, "--normal-size", "the length of the normals (default 256; 0 keeps it)", INT16_MIN,
-               INT16_MAX, [&o](std::int64_t v) {
-                   o.normal_size = v == 0 ? 256 : static_cast<std::int16_t>(v);
-               });
-    add_number(c, "--eye-distance", "eye_distance for the renderer (default 256; 0 keeps it)",
-               INT32_MIN, INT32_MAX, [&o](std::int64_t v) {
-                   o.eye_distance = v == 0 ? 256 : static_cast<std::int32_t>(v);
-               });
-    add_number(c, "--z-offset", "z_offset for the renderer (default 512; 0 keeps it)", INT32_MIN,
-               INT32_MAX,
-               [&o](std::int64_t v) { o.z_offset = v == 0 ? 512 : static_cast<std::int32_t>(v); });
-    add_number(c, "--scale", "divides every coordinate (default 1; 0 keeps it)", INT16_MIN,
-               INT16_MAX,
-               [&o](std::int64_t v) { o.scale = v == 0 ? 1 : static_cast<std::int16_t>(v); });
-    add_number(c, "--multiply",
-               "multiplies every coordinate exactly on its shortest decimal text before the "
-               "fraction is dropped",
-               1, INT32_MAX, [&o](std::int64_t v) { o.multiply = static_cast<std::int32_t>(v); });
-    c->add_flag("--no-centre{false}", o.centre, "keeps the positions where they are");
-    add_number(c, "--max-faces", "simplifies a mesh to at most N faces (default 65535)", 1,
-               kQmxMostElements,
-               [&o](std::int64_t v) { o.max_faces = static_cast<std::int32_t>(v); });
+    add_named_number(c, 0, "the length of the normals (default 256)", o.settings);
+    add_named_number(c, 1, "the renderer's eye_distance (default 256)", o.settings);
+    add_named_number(c, 2, "the renderer's z_offset (default 512)", o.settings);
+    add_named_number(c, 3, "divides every coordinate (default 1)", o.settings);
+    add_whole_number(c, "multiply", "N", "multiplies coordinates exactly (1 to 2147483647)", 1,
+                     INT32_MAX, o.settings.multiply);
+    c->add_flag("--no-centre", o.settings.no_centre, "keeps the positions where they are");
+    add_whole_number(c, "max-faces", "N", "simplifies a mesh beyond N faces (default 65535)", 1,
+                     kQmxMostElements, o.max_faces);
     c->add_flag("--no-simplify{false}", o.simplify,
-                "refuses a mesh beyond --max-faces or 65535 vertices instead");
-    add_number(c, "--cpu-limit", "CPU seconds for assimp's reading (default 60)", 1, 86400,
-               [&o](std::int64_t v) { o.cpu_seconds = static_cast<std::int32_t>(v); });
-    add_number(c, "--memory-limit", "MiB of memory for assimp's reading (default 4096)", 64,
-               1 << 20, [&o](std::int64_t v) { o.memory_mib = static_cast<std::int32_t>(v); });
+                "refuses a mesh beyond --max-faces, 65535 vertices");
+    add_whole_number(c, "cpu-limit", "S", "CPU seconds of assimp's reading (default 60)", 1, 86400,
+                     o.cpu_seconds);
+    add_whole_number(c, "memory-limit", "MIB", "MiB of memory of assimp's reading (default 4096)",
+                     64, 1 << 20, o.memory_mib);
     c->add_flag("--verbose", o.verbose, "shows assimp's own log on standard error");
+    // Folded at 50 columns, as qmxtool folds the other commands' texts.
     c->footer(
-        "assimp reads IN in a process of its own, limited to --cpu-limit seconds of CPU time "
-        "(60) and --memory-limit MiB (4096); a crash or a limit reached is one line and "
-        "status 1.");
+        "IN becomes a .qmx file by polyfold's rules, and a\n"
+        "mesh beyond 65535 faces or vertices is simplified\n"
+        "to fit. IN.qmx is IN without its extension, plus\n"
+        ".qmx. The N of --normal-size, --eye-distance,\n"
+        "--z-offset and --scale is decimal, or hexadecimal\n"
+        "behind \"$\" (200, -3, $C8): 0 takes the default,\n"
+        "and --normal-size and --scale keep the low 16\n"
+        "bits, as polyfold's numbers do. assimp reads IN in\n"
+        "a process of its own, limited to --cpu-limit\n"
+        "seconds of CPU time and --memory-limit MiB; a\n"
+        "crash or a limit reached is one line and status 1.");
+    c->callback([&o] {
+        if (o.output && o.output->empty()) {
+            throw CLI::ValidationError("--output needs a file or folder name, not an empty one");
+        }
+        if (o.all && o.output && !is_folder(*o.output)) {
+            throw CLI::ValidationError(
+                "with --all, --output names a folder, and there is none called " + *o.output);
+        }
+    });
     return c;
 }
 

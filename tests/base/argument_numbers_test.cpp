@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace polyfold {
 namespace {
@@ -78,6 +79,38 @@ TEST(PositiveNumber, TakesDecimalDigitsUpToTheLargest32BitValue) {
     };
     for (const Case& k : cases) {
         EXPECT_EQ(positive_number(k.text), k.value) << "text \"" << k.text << "\"";
+    }
+}
+
+// A number becomes its setting: the 16-bit settings keep the low 16 bits,
+// and 0 (also once cut) takes the default; the other settings stay.
+TEST(NumberSetting, CutsToSixteenBitsAndDefaultsOnZero) {
+    struct Case {
+        std::size_t place;
+        std::int32_t number;
+        std::int16_t normal_size;
+        std::int32_t eye_distance, z_offset;
+        std::int16_t scale;
+    };
+    const Case cases[] = {
+        {0, 200, 200, 7, 7, 7},      {0, 0, 256, 7, 7, 7},
+        {0, 65535, -1, 7, 7, 7},     {0, 65536, 256, 7, 7, 7},
+        {0, -16, -16, 7, 7, 7},      {1, -1, 7, -1, 7, 7},
+        {1, 0, 7, 256, 7, 7},        {1, -2147483647 - 1, 7, -2147483647 - 1, 7, 7},
+        {2, 0, 7, 7, 512, 7},        {2, 65536, 7, 7, 65536, 7},
+        {3, -3, 7, 7, 7, -3},        {3, 65536, 7, 7, 7, 1},
+        {3, 98307, 7, 7, 7, -32765},  // 0x18003: the low bits 0x8003
+    };
+    for (const Case& k : cases) {
+        ConversionSettings s;
+        s.normal_size = s.scale = 7;
+        s.eye_distance = s.z_offset = 7;
+        set_number_setting(s, k.place, k.number);
+        SCOPED_TRACE(std::string(kNumberPlaces[k.place]) + " " + std::to_string(k.number));
+        EXPECT_EQ(s.normal_size, k.normal_size);
+        EXPECT_EQ(s.eye_distance, k.eye_distance);
+        EXPECT_EQ(s.z_offset, k.z_offset);
+        EXPECT_EQ(s.scale, k.scale);
     }
 }
 

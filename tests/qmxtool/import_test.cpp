@@ -5,9 +5,13 @@
 // node transforms move the instances of a mesh; bad input is one line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "output/output_names.h"
 #include "tests/qmxtool/support.h"
+#include "tests/support/scene_text.h"
 
 namespace polyfold::qmxtool_test {
 namespace {
@@ -395,19 +401,285 @@ TEST(ImportBadInput, AssimpsFailuresEndInOneLine) {
     }
 }
 
-// The output's name: beside the input, inside a folder given by -o, and
-// never the input itself.
+// The output's name: IN without its extension beside IN, inside a folder
+// given by -o (or a name ending with "/"), and never IN itself.
 TEST(ImportOutput, NamesAndTheInputKept) {
     TempDir dir;
-    dir.write("wedge.obj", fixture("wedge.obj"));
-    ASSERT_EQ(run_qmxtool({"import", "wedge.obj", "-o", "."}, dir.path()).status, 0);
-    EXPECT_TRUE(dir.exists("wedge.qmx"));
+    dir.write("wedge.v2.obj", fixture("wedge.obj"));
+    ASSERT_EQ(run_qmxtool({"import", "wedge.v2.obj"}, dir.path()).status, 0);
+    EXPECT_TRUE(dir.exists("wedge.v2.qmx"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("out")));
+    ASSERT_EQ(run_qmxtool({"import", "wedge.v2.obj", "-o", "out"}, dir.path()).status, 0);
+    EXPECT_TRUE(dir.exists("out/wedge.v2.qmx"));
+    ASSERT_EQ(run_qmxtool({"import", "wedge.v2.obj", "-o", "."}, dir.path()).status, 0);
+    // A name ending with "/" is a folder, also one that is not there.
+    ProcessResult r = run_qmxtool({"import", "wedge.v2.obj", "-o", "none/"}, dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(dir.exists("none/"));
+    EXPECT_FALSE(dir.exists("none"));
+
+    // An empty name is refused as polyfold refuses it.
+    r = run_qmxtool({"import", "wedge.v2.obj", "-o", ""}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qmxtool: --output needs a file or folder name, not an empty one (see qmxtool "
+              "import --help)\n");
+
     dir.write("mesh.qmx.obj", fixture("wedge.obj"));
-    const ProcessResult r =
-        run_qmxtool({"import", "mesh.qmx.obj", "-o", "mesh.qmx.obj"}, dir.path());
+    r = run_qmxtool({"import", "mesh.qmx.obj", "-o", "mesh.qmx.obj"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is the input file itself"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("mesh.qmx.obj").value_or(""), fixture("wedge.obj"));
+}
+
+// --all names the files as polyfold --all does: IN-NAME, names that
+// collide once made safe numbered from -2, long ones cut to the folder's
+// limit, and -o a folder that must be there.
+TEST(ImportOutput, AllNamesTheFilesAsPolyfoldDoes) {
+    const std::string long_name(300, 'x');
+    const std::vector<std::string> names = {"Front_Wall", "Front*Wall", long_name + "a",
+                                            long_name + "b", "Front_Wall-2"};
+    std::string obj;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string z = std::to_string(i);
+        obj += "o " + names[i] + "\nv 0 0 " + z + "\nv 5 0 " + z + "\nv 0 5 " + z + "\n";
+        obj += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+               std::to_string(3 * i + 3) + "\n";
+    }
+    TempDir dir;
+    dir.write("walls.v2.obj", obj);
+    ProcessResult r = run_qmxtool({"import", "walls.v2.obj", "--list"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5) << r.out;
+
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("out")));
+    for (const bool into_folder : {false, true}) {
+        SCOPED_TRACE(into_folder ? "into out" : "beside the input");
+        std::vector<std::string> args{"import", "walls.v2.obj", "--all"};
+        if (into_folder) {
+            args.insert(args.end(), {"-o", "out"});
+        }
+        r = run_qmxtool(args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("5 of 5 objects imported"), std::string::npos) << r.out;
+        const std::string where = into_folder ? dir.file("out") : dir.path();
+        const std::vector<std::string> bases =
+            all_output_bases(names, where + "/walls.v2", std::nullopt);
+        std::set<std::string> expected;
+        for (const std::string& base : bases) {
+            expected.insert(base.substr(where.size() + 1) + ".qmx");
+        }
+        std::set<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(where)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("walls.v2-")) {
+                made.insert(name);
+            }
+        }
+        EXPECT_EQ(made, expected);
+        EXPECT_TRUE(made.contains("walls.v2-Front_Wall.qmx"));
+        EXPECT_TRUE(made.contains("walls.v2-Front_Wall-2.qmx"));
+        EXPECT_TRUE(made.contains("walls.v2-Front_Wall-2-2.qmx"));
+        const long name_max = pathconf(where.c_str(), _PC_NAME_MAX);
+        for (const std::string& name : made) {
+            EXPECT_LE(name.size() + 8, static_cast<std::size_t>(name_max)) << name;
+        }
+        // Each object's own triangle, at its own height, went into its file.
+        EXPECT_EQ(read_mesh(dir.read(bases[1].substr(dir.path().size() + 1) + ".qmx").value_or(""))
+                      .header.face_count,
+                  1);
+    }
+
+    r = run_qmxtool({"import", "walls.v2.obj", "--all", "-o", "nowhere"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qmxtool: with --all, --output names a folder, and there is none called nowhere "
+              "(see qmxtool import --help)\n");
+}
+
+// import --help: every option on one line of its own, its description
+// behind the names' column of 26 and at most 50 characters long.
+TEST(ImportHelp, OneLinePerOptionWithin80Columns) {
+    TempDir dir;
+    const ProcessResult r = run_qmxtool({"import", "--help"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::set<std::string> options;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.starts_with("  -")) {
+            options.insert(line.substr(2, line.find(' ', 2) - 2));
+            EXPECT_GT(line.size(), 26u) << line;
+            EXPECT_LE(line.size(), 76u) << line;
+            EXPECT_TRUE(line[25] == ' ' && line[26] != ' ') << line;
+        }
+    }
+    EXPECT_EQ(options.size(), 20u) << r.out;
+    for (const char* option :
+         {"--normals,--no-normals", "--normal-size", "--eye-distance", "--z-offset", "--scale",
+          "--multiply", "--no-centre", "-o,--output", "--no-simplify"}) {
+        EXPECT_TRUE(options.contains(option)) << option;
+    }
+}
+
+// The numbers by polyfold's rules: the same named numbers give the very
+// file polyfold writes. The import starts from the sample's Pyramid as
+// polyfold reads it, at whole units and not centred, exported as glb.
+TEST(ImportNumbers, TheNamedNumbersGivePolyfoldsFile) {
+    TempDir dir;
+    e2e::copy_sample(dir, "scene.asc");
+    const auto polyfold = [&](const std::vector<std::string>& options,
+                              const std::vector<std::string>& rest) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), rest.begin(), rest.end());
+        const ProcessResult r = e2e::run_polyfold(args, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+    };
+    polyfold({"--no-centre"},
+             {"--object", "Pyramid", "--no-normals", "-o", "raw.qmx", "scene.asc"});
+    ASSERT_EQ(run_qmxtool({"export", "raw.qmx", "raw.glb"}, dir.path()).status, 0);
+
+    struct Case {
+        std::vector<std::string> options;
+        std::int32_t normal_size, eye_distance, z_offset;  // the numbers that result
+    };
+    const std::vector<Case> cases = {
+        {{}, 256, 256, 512},
+        {{"--normal-size", "$200"}, 512, 256, 512},
+        {{"--normal-size", "65535"}, -1, 256, 512},
+        {{"--normal-size", "65536", "--eye-distance", "0", "--z-offset", "0"}, 256, 256, 512},
+        {{"--normal-size=-$10", "--eye-distance", "$FFFFFFFF"}, -16, -1, 512},
+        {{"--z-offset", "  -2147483648", "--eye-distance=+42"}, 256, 42, -2147483647 - 1},
+        {{"--scale", "-3"}, 256, 256, 512},
+        {{"--scale", "65538", "--normal-size", "100"}, 100, 256, 512},     // scale 2
+        {{"--scale", "5", "--scale", "2", "--no-centre"}, 256, 256, 512},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& o : c.options) {
+            shown += o + " ";
+        }
+        SCOPED_TRACE(shown);
+        polyfold(c.options,
+                 {"--object", "Pyramid", "--normals", "-o", "polyfold.qmx", "scene.asc"});
+        std::vector<std::string> args{"import", "raw.glb", "-o", "import.qmx"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessResult r = run_qmxtool(args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = dir.read("import.qmx").value_or("");
+        EXPECT_EQ(bytes, dir.read("polyfold.qmx").value_or("-"));
+        const qmx::Mesh m = read_mesh(bytes);
+        EXPECT_EQ(m.header.eye_distance, c.eye_distance);
+        EXPECT_EQ(m.header.z_offset, c.z_offset);
+        // The base's normal lies on an axis: its length is the normal size.
+        const double size = std::abs(c.normal_size);
+        EXPECT_TRUE(std::any_of(
+            m.face_normals.begin(), m.face_normals.end(),
+            [size](const qmx::Triple& n) { return std::hypot(n.x, n.y, n.z) == size; }));
+    }
+}
+
+// A value that polyfold refuses is the same usage error from the import.
+TEST(ImportNumbers, AValuePolyfoldRefusesIsTheSameUsageError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--normal-size", "abc"},
+        {"--eye-distance=1.5"},
+        {"--z-offset", "2147483648"},
+        {"--scale", ""},
+        {"--scale", "2", "--scale", "12x"},
+        {"--multiply", "0"},
+        {"--multiply", "$10"},
+        {"--multiply", "2147483648"},
+        {"--normal-size", "$1FFFFFFFF"},
+    };
+    TempDir dir;
+    e2e::copy_sample(dir, "scene.asc");
+    dir.write("wedge.obj", fixture("wedge.obj"));
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(options.front());
+        std::vector<std::string> args = options;
+        args.push_back("scene.asc");
+        const ProcessResult p = e2e::run_polyfold(args, dir.path(), "");
+        ASSERT_EQ(p.status, 1);
+        const std::string prefix = "polyfold: ", suffix = " (see polyfold --help)\n";
+        ASSERT_TRUE(p.err.starts_with(prefix) && p.err.ends_with(suffix)) << p.err;
+        const std::string error =
+            p.err.substr(prefix.size(), p.err.size() - prefix.size() - suffix.size());
+
+        args = {"import", "wedge.obj", "-o", "out.qmx"};
+        args.insert(args.end(), options.begin(), options.end());
+        const ProcessResult r = run_qmxtool(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qmxtool: " + error + " (see qmxtool import --help)\n");
+        EXPECT_FALSE(dir.exists("out.qmx"));
+    }
+}
+
+// A crate modelled in metres (0.29 by 0.5 by 0.05) loses its faces at whole
+// units: the import prints polyfold's warning line for the same crate in
+// an .asc file, and the --multiply it names keeps every face; both give
+// polyfold's file (the OBJ's faces use the vertices in their order, so the
+// joining keeps it).
+TEST(ImportWarning, MetresGetPolyfoldsWarningAndItsMultiplyKeepsTheFaces) {
+    const std::vector<std::array<const char*, 3>> corners = {
+        {"0", "0", "0"},    {"0.29", "0", "0"},    {"0.29", "0.5", "0"},    {"0", "0.5", "0"},
+        {"0", "0", "0.05"}, {"0.29", "0", "0.05"}, {"0.29", "0.5", "0.05"}, {"0", "0.5", "0.05"}};
+    const std::vector<std::array<int, 3>> faces = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7},
+                                                   {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
+                                                   {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::string obj = "o Crate\n";
+    std::vector<std::string> asc = {support::named_object("Crate"), support::tri_mesh_line(8, 12),
+                                    "Vertex list:"};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& [x, y, z] = corners[i];
+        obj += std::string("v ") + x + " " + y + " " + z + "\n";
+        asc.push_back("Vertex " + std::to_string(i) + ": X: " + x + " Y: " + y + " Z: " + z);
+    }
+    asc.emplace_back("Face list:");
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto& [a, b, c] = faces[i];
+        obj += "f " + std::to_string(a + 1) + " " + std::to_string(b + 1) + " " +
+               std::to_string(c + 1) + "\n";
+        asc.push_back("Face " + std::to_string(i) + ": A:" + std::to_string(a) +
+                      " B:" + std::to_string(b) + " C:" + std::to_string(c) + " AB:1 BC:1 CA:1");
+    }
+    TempDir dir;
+    dir.write("crate.obj", obj);
+    dir.write("crate.asc", support::join(asc));
+
+    const auto polyfold = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--object", "Crate", "--normals", "-o", "p.qmx", "crate.asc"});
+        const ProcessResult p = e2e::run_polyfold(args, dir.path(), "");
+        EXPECT_EQ(p.status, 0) << p.out << p.err;
+        return p;
+    };
+    const std::string warning =
+        "Warning: 12 of 12 faces of Crate have no area in whole units; --multiply 100 keeps them";
+    EXPECT_EQ(polyfold({}).err, warning + "\n");
+
+    ProcessResult r = run_qmxtool({"import", "crate.obj"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(warning + "\n")) << r.out;
+    EXPECT_NE(r.out.find("; 12 degenerate faces\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("crate.qmx"), dir.read("p.qmx"));
+
+    // At 10 the crate's depth is still 0: the warning names 100 again.
+    r = run_qmxtool({"import", "crate.obj", "--multiply", "10"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Warning: 8 of 12 faces")) << r.out;
+    EXPECT_NE(r.out.find("--multiply 100 keeps them\n"), std::string::npos) << r.out;
+
+    r = run_qmxtool({"import", "crate.obj", "--multiply", "100"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 degenerate faces\n"), std::string::npos) << r.out;
+    EXPECT_EQ(polyfold({"--multiply", "100"}).err, "");
+    EXPECT_EQ(dir.read("crate.qmx"), dir.read("p.qmx"));
+    const qmx::Mesh m = read_mesh(dir.read("crate.qmx").value_or(""));
+    for (const qmx::Triple& n : m.face_normals) {
+        EXPECT_NE(key(n), (Key{0, 0, 0}));
+    }
 }
 
 }  // namespace
