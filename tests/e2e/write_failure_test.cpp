@@ -150,9 +150,12 @@ TEST(E2EWriteFailure, PipeWithoutReaderIsRuntimeError32) {
     TempDir dir;
     dir.write("scene.asc", big_scene(5000));  // far more than a pipe holds
     ASSERT_EQ(mkfifo(dir.file("scene.qmx").c_str(), 0600), 0);
-    // The reader takes a few bytes and goes; it never waits longer than a run may take.
+    // The reader is there before the run starts (a pipe that nothing reads is
+    // refused at once); it takes a few bytes and goes, and never waits longer
+    // than a run may take.
+    const int fd = open(dir.file("scene.qmx").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
     std::thread reader([&] {
-        const int fd = open(dir.file("scene.qmx").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         char some[10];
         for (int waited = 0; fd >= 0 && waited < kTimeoutMs; waited += 5) {
             if (read(fd, some, sizeof some) > 0) {
