@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -610,6 +611,30 @@ bool modes_are_cooked(const std::string& stty) {
         }
     }
     return echo && icanon;
+}
+
+std::string stop_when_created(int watch_fd, pid_t pid, std::string_view prefix) {
+    std::string created;
+    for (int waited = 0; pid > 0 && created.empty() && waited < kTimeoutMs; waited += 10) {
+        pollfd p{watch_fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) {
+            continue;
+        }
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = read(watch_fd, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = e->len > 0 ? e->name : "";
+            if (name.starts_with(prefix)) {
+                kill(pid, SIGSTOP);
+                created = name;
+                break;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch_fd);
+    return created;
 }
 
 }  // namespace polyfold::e2e

@@ -3,6 +3,8 @@
 // (the terminal). Every test gets its own temporary folder and tmux server.
 #pragma once
 
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +111,12 @@ class PaneCapture {
     };
     std::vector<std::vector<Cell>> rows_;
 };
+
+// Waits on the inotify descriptor `watch_fd` (which watches a folder for
+// IN_CREATE) until a file whose name starts with `prefix` is made there, and
+// stops the process `pid` at once (SIGSTOP); the name made, or "" when none
+// came within the timeout. Closes `watch_fd`.
+std::string stop_when_created(int watch_fd, pid_t pid, std::string_view prefix);
 
 // Polls `ready` until it holds; false when it still does not after the timeout.
 bool wait_until(const std::function<bool()>& ready, int timeout_ms = kTimeoutMs);

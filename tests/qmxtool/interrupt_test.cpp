@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -59,26 +58,7 @@ HeldExport start_and_hold(const TempDir& dir) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int waited = 0; run.pid > 0 && run.created.empty() && waited < e2e::kTimeoutMs;
-         waited += 10) {
-        pollfd p{watch_fd, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) {
-            continue;
-        }
-        alignas(inotify_event) char events[4096];
-        const ssize_t n = read(watch_fd, events, sizeof events);
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            const std::string name = e->len > 0 ? e->name : "";
-            if (name.starts_with(".big.obj.")) {
-                kill(run.pid, SIGSTOP);
-                run.created = name;
-                break;
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        }
-    }
-    close(watch_fd);
+    run.created = e2e::stop_when_created(watch_fd, run.pid, ".big.obj.");
     if (!run.created.empty()) {
         // The stop takes effect a moment after the signal is sent.
         int status = 0;
