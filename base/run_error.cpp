@@ -1,6 +1,9 @@
 #include "base/run_error.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "base/write_all.h"
 
 namespace polyfold {
 
@@ -10,6 +13,16 @@ void throw_os_error(int err, const std::string& what) {
         text += " (" + what + ")";
     }
     throw RuntimeError{err, text, true};
+}
+
+void throw_write_error(int err, const std::string& what) {
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
+        throw RuntimeError{kStatusShortWrite, "disk full (" + what + ")", true};
+    }
+    if (err == kWriteStoredNothing) {
+        throw RuntimeError{kStatusShortWrite, "short write (" + what + ")", true};
+    }
+    throw_os_error(err, what);
 }
 
 void throw_out_of_memory() {

@@ -23,6 +23,14 @@ struct RuntimeError {
 // described by strerror and the `what` of the failed operation.
 [[noreturn]] void throw_os_error(int err, const std::string& what);
 
+// Throws the RuntimeError of a write that failed with `err` (an error number,
+// or write_all's kWriteStoredNothing): a write that ends because the file
+// can grow no further (the disk is full, the user's quota is spent, the
+// process's file-size limit is reached) or that stored nothing stored fewer
+// bytes than it was given, status 101; any other refusal is the operating
+// system's error number.
+[[noreturn]] void throw_write_error(int err, const std::string& what);
+
 // Throws the out-of-memory RuntimeError (status 203) for an allocation that
 // the system refused.
 [[noreturn]] void throw_out_of_memory();

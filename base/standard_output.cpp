@@ -15,17 +15,10 @@ namespace polyfold {
 namespace {
 
 [[noreturn]] void fail_standard_output(int err) {
-    const std::string what = "writing standard output";
     if (err == EPIPE) {
         throw RuntimeError{kStatusReaderGone, "", false};
     }
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
-        throw RuntimeError{kStatusShortWrite, "disk full (" + what + ")", true};
-    }
-    if (err == kWriteStoredNothing) {
-        throw RuntimeError{kStatusShortWrite, "short write (" + what + ")", true};
-    }
-    throw_os_error(err, what);
+    throw_write_error(err, "writing standard output");
 }
 
 }  // namespace

@@ -23,27 +23,13 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kMaxTempStem = 240;  // keeps ".<stem>.XXXXXX" within NAME_MAX
 
-// A write that ends because the file can grow no further (the disk is full,
-// the user's quota is spent, or the process's file-size limit is reached)
-// stored fewer bytes than it was given: status 101. Any other refusal is the
-// operating system's error number.
-[[noreturn]] void fail_write(int err, const std::string& what) {
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
-        throw RuntimeError{kStatusShortWrite, "disk full (" + what + ")", true};
-    }
-    throw_os_error(err, what);
-}
-
 void sink_flush(FileSink& sink) {
     poll_interrupt();  // Ctrl-C is noticed once per buffer of a long write
     // A write to a pipe may wait for its reader: a Ctrl-C meanwhile ends it.
     // After a partial write, the write of the rest reports why it stops.
-    const int err = write_all(sink.fd, sink.buffer.data(), sink.used, poll_interrupt);
-    if (err == kWriteStoredNothing) {
-        throw RuntimeError{kStatusShortWrite, "short write (" + sink.what + ")", true};
-    }
-    if (err != 0) {
-        fail_write(err, sink.what);
+    if (const int err = write_all(sink.fd, sink.buffer.data(), sink.used, poll_interrupt);
+        err != 0) {
+        throw_write_error(err, sink.what);
     }
     sink.used = 0;
 }
@@ -52,14 +38,14 @@ void sink_flush(FileSink& sink) {
 // file system is full (no block or no inode left, or the quota spent) is a
 // full disk too, whichever step meets it.
 [[noreturn]] void fail_create(int err, const std::string& target) {
-    fail_write(err, "creating " + target);
+    throw_write_error(err, "creating " + target);
 }
 
 void close_checked(int fd, const std::string& what) {
     // On Linux the descriptor is released even when close reports EINTR, so
     // it is not retried and not taken as a failure.
     if (::close(fd) != 0 && errno != EINTR) {
-        fail_write(errno, what);
+        throw_write_error(errno, what);
     }
 }
 
@@ -219,7 +205,7 @@ void write_replacing(const std::string& target, const struct stat* existing,
         }
         write_through(fd, "writing " + target, write_contents);
         if (::fsync(fd) != 0 && errno != EINVAL) {
-            fail_write(errno, "writing " + target);
+            throw_write_error(errno, "writing " + target);
         }
         fd_open = false;
         close_checked(fd, "closing " + target);

@@ -143,19 +143,15 @@ CLI::App* add_import_command(CLI::App& app, ImportOptions& o) {
     add_whole_number(c, "memory-limit", "MIB", "MiB of memory of assimp's reading (default 4096)",
                      64, 1 << 20, o.memory_mib);
     c->add_flag("--verbose", o.verbose, "shows assimp's own log on standard error");
-    // Folded at 50 columns, as qmxtool folds the other commands' texts.
+    // qmxtool's command line folds it to its width with the other texts.
     c->footer(
-        "IN becomes a .qmx file by polyfold's rules, and a\n"
-        "mesh beyond 65535 faces or vertices is simplified\n"
-        "to fit. IN.qmx is IN without its extension, plus\n"
-        ".qmx. The N of --normal-size, --eye-distance,\n"
-        "--z-offset and --scale is decimal, or hexadecimal\n"
-        "behind \"$\" (200, -3, $C8): 0 takes the default,\n"
-        "and --normal-size and --scale keep the low 16\n"
-        "bits, as polyfold's numbers do. assimp reads IN in\n"
-        "a process of its own, limited to --cpu-limit\n"
-        "seconds of CPU time and --memory-limit MiB; a\n"
-        "crash or a limit reached is one line and status 1.");
+        "IN becomes a .qmx file by polyfold's rules, and a mesh beyond 65535 faces or vertices "
+        "is simplified to fit. IN.qmx is IN without its extension, plus .qmx. The N of "
+        "--normal-size, --eye-distance, --z-offset and --scale is decimal, or hexadecimal "
+        "behind \"$\" (200, -3, $C8): 0 takes the default, and --normal-size and --scale keep "
+        "the low 16 bits, as polyfold's numbers do. assimp reads IN in a process of its own, "
+        "limited to --cpu-limit seconds of CPU time and --memory-limit MiB; a crash or a limit "
+        "reached is one line and status 1.");
     c->callback([&o] {
         if (o.output && o.output->empty()) {
             throw CLI::ValidationError("--output needs a file or folder name, not an empty one");
