@@ -313,6 +313,8 @@ def main():
     ap.add_argument("--profile", action="store_true",
                     help="also profile the XL and L runs (callgrind, and perf where it works)")
     ap.add_argument("--top", type=int, default=12, help="profile entries shown")
+    ap.add_argument("--before-polyfold", help="an earlier polyfold, timed in the same rounds")
+    ap.add_argument("--before-qmxtool", help="the qmxtool built with it")
     args = ap.parse_args()
 
     load_before = os.getloadavg()[0]
@@ -332,7 +334,7 @@ def main():
     cpus2 = ",".join(map(str, affinity[:2]))
     cpus3 = ",".join(map(str, affinity[:3]))
 
-    def polyfold_job(key, preset, threads=None, cpus=None, label=None):
+    def polyfold_job(key, preset, threads=None, cpus=None, label=None, binary=None):
         info = scenes[preset]
         qmx = os.path.join(work, preset + ".qmx")
         options = [] if threads is None else ["--threads", str(threads)]
@@ -340,7 +342,7 @@ def main():
         default = label or (f"polyfold {preset}" + (f" on CPUs {cpus}" if cpus else "")
                             + ("" if threads is None else f", `--threads {threads}`"))
         return {"key": key, "label": default,
-                "argv": prefix + [polyfold] + options + [os.path.basename(path[preset])],
+                "argv": prefix + [binary or polyfold] + options + [os.path.basename(path[preset])],
                 "stdin": answers(info), "cwd": work,
                 "check": qmx_check(qmx, info["vertices"], info["faces"])}
 
@@ -349,7 +351,7 @@ def main():
         if lines != scenes["MANY"]["meshes"]:
             fail(f"--list MANY: {lines} lines, expected {scenes['MANY']['meshes']}")
 
-    def all_job(key, scene):
+    def all_job(key, scene, binary=None):
         folder = os.path.join(shm, "out-" + scene)
 
         def before():
@@ -362,7 +364,7 @@ def main():
                 fail(f"--all {scene}: {made} files, expected {ALL_OBJECTS}")
             shutil.rmtree(folder)
         return {"key": key, "label": f"polyfold `--all --normals` {scene} (tmpfs)",
-                "argv": [polyfold, "--all", "--normals", "-o", folder, path[scene]],
+                "argv": [binary or polyfold, "--all", "--normals", "-o", folder, path[scene]],
                 "cwd": shm, "before": before, "check": check}
 
     def removes(*files):
@@ -416,19 +418,40 @@ def main():
             polyfold_job("c3t2", "XL", 2, cpus=cpus3),
             polyfold_job("c3t3", "XL", 3, cpus=cpus3),
         ]
+    if args.before_polyfold:
+        # Each command of polyfold or qmxtool runs a second time in every
+        # round with the earlier binaries, right behind the first, on the
+        # same files and with the same checks.
+        swap = {polyfold: os.path.abspath(args.before_polyfold),
+                qmxtool: os.path.abspath(args.before_qmxtool or args.qmxtool)}
+        twinned = []
+        for j in jobs:
+            twinned.append(j)
+            if any(a in swap for a in j["argv"]):
+                twin = dict(j, key="b_" + j["key"], label="before: " + j["label"],
+                            argv=[swap.get(a, a) for a in j["argv"]])
+                twinned.append(twin)
+        jobs = twinned
     t = time_jobs(jobs, args.runs, work)
 
+    binaries = {"": polyfold}
+    if args.before_polyfold:
+        binaries["b_"] = os.path.abspath(args.before_polyfold)
     log("terminal bytes")
     term = {}
-    for p in ("L", "XL"):
-        term[p] = [terminal_bytes(polyfold, path[p], scenes[p]) for _ in range(min(args.runs, 5))]
-        os.remove(os.path.join(work, p + ".qmx"))
+    for side, binary in binaries.items():
+        for p in ("L", "XL"):
+            term[side + p] = [terminal_bytes(binary, path[p], scenes[p])
+                              for _ in range(min(args.runs, 5))]
+            os.remove(os.path.join(work, p + ".qmx"))
 
     log("callgrind S and L")
-    ir = {p: callgrind(polyfold, path[p], scenes[p], os.path.join(work, f"callgrind.{p}"))
-          for p in ("S", "L")}
-    for p in ("S", "L"):
-        os.remove(os.path.join(work, p + ".qmx"))
+    ir = {}
+    for side, binary in binaries.items():
+        for p in ("S", "L"):
+            ir[side + p] = callgrind(binary, path[p], scenes[p],
+                                     os.path.join(work, f"callgrind.{side}{p}"))
+            os.remove(os.path.join(work, p + ".qmx"))
 
     date = datetime.date.today().isoformat()
 
@@ -440,6 +463,19 @@ def main():
                 f"({min(per_round):.3g}-{max(per_round):.3g}x) "
                 f"| {t[a]['median'] / t[b]['median']:.3g}x")
 
+    before = bool(args.before_polyfold)
+
+    def earlier(key):
+        """The key of a command's run with the earlier binaries, if it has one."""
+        return "b_" + key if "b_" + key in t else key
+
+    def ratio_cells(a, b):
+        """The ratio's cells: the earlier binaries' first when they ran."""
+        return (ratio(earlier(a), earlier(b)) + " | " if before else "") + ratio(a, b)
+
+    if before:
+        print(f"before: polyfold {os.path.abspath(args.before_polyfold)}, qmxtool "
+              f"{os.path.abspath(args.before_qmxtool or args.qmxtool)}, in the same rounds")
     print(f"polyfold {polyfold} ({args.build_type} build), {date}, "
           f"{len(affinity)} processors (of {os.cpu_count()} CPUs), {args.runs} rounds after one "
           f"warm-up, cached files, seed {args.seed}, load average {load_before:.2f} at the start "
@@ -451,8 +487,13 @@ def main():
         print(f"| {p} | {s['bytes']:,} | {s['lines']:,} | {s['meshes']:,} "
               f"| {s['vertices']:,} / {s['faces']:,} ({s['last']}) |")
     print()
-    print("| figure | per-round ratio: median (min-max) | ratio of the medians | target |")
-    print("|---|---|---|---|")
+    if before:
+        print("| figure | before: per-round ratio, median (min-max) | before: ratio of the medians "
+              "| after: per-round ratio, median (min-max) | after: ratio of the medians | target |")
+        print("|---|---|---|---|---|---|")
+    else:
+        print("| figure | per-round ratio: median (min-max) | ratio of the medians | target |")
+        print("|---|---|---|---|")
     rows = [
         ("XL `--threads 1` / bare read", "xl1", "bare", "at most 1.5x"),
         ("XL, no `--threads` / bare read", "xl", "bare", "at most 0.7x"),
@@ -479,15 +520,28 @@ def main():
         ("XL2 / XL, `wc -l`", "wc2", "wc", ""),
     ]
     for name, a, b, target in rows:
-        print(f"| {name} | {ratio(a, b)} | {target} |")
-    print(f"| peak RSS, MANY, whole run | {t['many']['rss_kb'] / 1024:.1f} MB | | at most 18 MB |")
-    print(f"| peak RSS, XL, no `--threads` / `--threads 1` | {t['xl']['rss_kb'] / 1024:.1f} / "
-          f"{t['xl1']['rss_kb'] / 1024:.1f} MB | | |")
+        print(f"| {name} | {ratio_cells(a, b)} | {target} |")
+
+    def megabytes(*keys):
+        return " / ".join(f"{t[k]['rss_kb'] / 1024:.1f}" for k in keys) + " MB"
+
+    def figure_cells(*keys):
+        """A figure of the commands' own: the earlier binaries' first."""
+        cells = (megabytes(*map(earlier, keys)) + " | | ") if before else ""
+        return cells + megabytes(*keys) + " |"
+    print(f"| peak RSS, MANY, whole run | {figure_cells('many')} | at most 18 MB |")
+    print(f"| peak RSS, `--list` of MANY | {figure_cells('list')} | at most 18 MB |")
+    print(f"| peak RSS, XL, no `--threads` / `--threads 1` | {figure_cells('xl', 'xl1')} | |")
+    sides = ("b_", "") if before else ("",)
     for p in ("L", "XL"):
-        b = term[p]
-        print(f"| bytes to an 80x25 terminal, {p} (median; min-max) "
-              f"| {statistics.median(b) / 1024:.1f} KiB ({min(b):,}-{max(b):,} B) | | |")
-    print(f"| callgrind Ir, S / L | {ir['S']:,} / {ir['L']:,} | {ir['L'] / ir['S']:.1f} | |")
+        cells = []
+        for side in sides:
+            b = term[side + p]
+            cells.append(f"{statistics.median(b) / 1024:.1f} KiB ({min(b):,}-{max(b):,} B) | ")
+        print(f"| bytes to an 80x25 terminal, {p} (median; min-max) | {'| '.join(cells)}| |")
+    cells = [f"{ir[side + 'S']:,} / {ir[side + 'L']:,} | {ir[side + 'L'] / ir[side + 'S']:.1f} | "
+             for side in sides]
+    print(f"| callgrind Ir, S / L; L / S | {''.join(cells)}|")
     print()
     print("| command | min s | median s | max s | user s | sys s | peak RSS MB |")
     print("|---|---|---|---|---|---|---|")

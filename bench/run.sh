@@ -7,8 +7,11 @@
 # 1) when a command's exit status is not the expected one.
 #
 #   bench/run.sh [build-dir] [--runs N] [--seed N] [--profile] [--keep]
+#                [--before OLD-build-dir]
 #
 # build-dir holds the polyfold and qmxtool binaries (default: build).
+# --before times the binaries of OLD-build-dir too, each command right
+# behind its twin in every round, and prints every figure for both.
 # --runs sets the rounds (default 21); --profile adds the top functions of
 # the XL and L runs (perf where the CPU's counters can be read, callgrind
 # otherwise); --keep leaves the generated files in place. Installs
@@ -25,10 +28,27 @@ if [[ $# -gt 0 && $1 != --* ]]; then
     shift
 fi
 keep=0
+before=
 pass=()
-for arg in "$@"; do
-    if [[ $arg == --keep ]]; then keep=1; else pass+=("$arg"); fi
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --keep) keep=1 ;;
+    --before)
+        [[ $# -ge 2 ]] || { echo "--before needs a build folder" >&2; exit 2; }
+        before=$2
+        shift
+        ;;
+    *) pass+=("$1") ;;
+    esac
+    shift
 done
+if [[ -n $before ]]; then
+    if [[ ! -x $before/polyfold || ! -x $before/qmxtool ]]; then
+        echo "no $before/polyfold or $before/qmxtool" >&2
+        exit 2
+    fi
+    pass+=(--before-polyfold "$before/polyfold" --before-qmxtool "$before/qmxtool")
+fi
 
 polyfold=$build/polyfold
 qmxtool=$build/qmxtool
