@@ -370,10 +370,10 @@ bool has_avx2() {
 namespace {
 
 // The stop bytes and Ctrl-Z can be told by one lookup in a 64-byte table
-// when the low six bits of each are their own: byte v is one of them when
-// the table's entry for v's low six bits is v itself. The other entries
-// hold a byte whose low six bits differ from their place, which no byte
-// looked up there equals.
+// when no two of them (the same stop byte twice aside) share their low six
+// bits: byte v is one of them when the table's entry for v's low six bits is
+// v itself. The other entries hold a byte whose low six bits differ from
+// their place, which no byte looked up there equals.
 bool can_permute(const LineStops& stops) {
     const unsigned first = static_cast<unsigned char>(stops.first) & 63;
     const unsigned second = static_cast<unsigned char>(stops.second) & 63;
