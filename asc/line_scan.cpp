@@ -46,6 +46,9 @@ namespace {
 
 Implementation choose() {
 #ifdef POLYFOLD_X86
+    if (has_avx512()) {
+        return {"avx512", find_line_stop_avx512, scan_lines_avx512};
+    }
     if (has_avx2()) {
         return {"avx2", find_line_stop_avx2, scan_lines_avx2};
     }
@@ -79,6 +82,9 @@ std::vector<Implementation> implementations() {
     all.push_back({"sse2", find_line_stop_sse2, scan_lines_sse2});
     if (has_avx2()) {
         all.push_back({"avx2", find_line_stop_avx2, scan_lines_avx2});
+    }
+    if (has_avx512()) {
+        all.push_back({"avx512", find_line_stop_avx512, scan_lines_avx512});
     }
 #endif
     return all;

@@ -1,8 +1,9 @@
 // The byte scanning underneath the text reader (asc/text_file.h), on plain
 // memory: no reads, no state but what is passed in, so that the same scan
 // can run over any range of the file (a chunk of it, given the state at the
-// chunk's start). A portable implementation and, on x86, SSE2 and AVX2
-// ones; the widest this machine can run is chosen once, at the first scan.
+// chunk's start). A portable implementation and, on x86, SSE2, AVX2 and
+// AVX-512 ones; the widest this machine can run is chosen once, at the
+// first scan.
 #pragma once
 
 #include <cstddef>

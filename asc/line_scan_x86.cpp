@@ -1,11 +1,12 @@
-// The SSE2 and AVX2 implementations of the byte scan. They count line ends
-// in wide registers, 64 bytes at a time, and look at the bytes one by one
-// only in a block that holds a stop byte (in a typical scene, one block in
-// several thousand) and at the end of the range.
+// The SSE2, AVX2 and AVX-512 implementations of the byte scan. They count
+// line ends in wide registers, 64 bytes at a time, and look at the bytes one
+// by one only in a block that holds a stop byte (in a typical scene, one
+// block in several thousand) and at the end of the range.
 #include "asc/line_scan_kernels.h"
 
 #ifdef POLYFOLD_X86
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -347,6 +348,141 @@ std::size_t scan_lines_sse2(const char* data, std::size_t size, std::uint64_t of
 bool has_avx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+}
+
+[[gnu::target("avx512f,avx512bw,avx512vbmi,popcnt,bmi")]] std::size_t find_line_stop_avx512(
+    const char* data, std::size_t size) {
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i eof = _mm512_set1_epi8(kCtrlZ);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const __m512i v = _mm512_loadu_si512(data + i);
+        const std::uint64_t hit = _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, lf) |
+                                  _mm512_cmpeq_epi8_mask(v, eof);
+        if (hit != 0) {
+            return i + static_cast<unsigned>(__builtin_ctzll(hit));
+        }
+    }
+    return i + find_line_stop_avx2(data + i, size - i);
+}
+
+namespace {
+
+// The stop bytes and Ctrl-Z can be told by one lookup in a 64-byte table
+// when no two of them (the same stop byte twice aside) share their low six
+// bits: byte v is one of them when the table's entry for v's low six bits is
+// v itself. The other entries hold a byte whose low six bits differ from
+// their place, which no byte looked up there equals.
+bool can_permute(const LineStops& stops) {
+    const unsigned first = static_cast<unsigned char>(stops.first) & 63;
+    const unsigned second = static_cast<unsigned char>(stops.second) & 63;
+    const unsigned ctrl_z = kCtrlZ & 63;
+    return first != ctrl_z && second != ctrl_z && (first != second || stops.first == stops.second);
+}
+
+void fill_permute_table(const LineStops& stops, char (&table)[64]) {
+    for (int k = 0; k < 64; ++k) {
+        table[k] = static_cast<char>(k ^ 1);
+    }
+    table[kCtrlZ & 63] = kCtrlZ;
+    table[static_cast<unsigned char>(stops.first) & 63] = stops.first;
+    table[static_cast<unsigned char>(stops.second) & 63] = stops.second;
+}
+
+// The stop bytes and Ctrl-Zs of `v`, a bit for each byte: by the table in
+// `first` (kPermute), or by comparing with the stop bytes.
+template <bool kPermute>
+[[gnu::target("avx512f,avx512bw,avx512vbmi,popcnt,bmi")]] inline std::uint64_t stops_in(
+    __m512i v, __m512i first, __m512i second, __m512i eof) {
+    if constexpr (kPermute) {
+        // The form with a mask of all bytes: the plain one draws a false
+        // "maybe uninitialized" from GCC 12's own header.
+        return _mm512_cmpeq_epi8_mask(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, v, first), v);
+    } else {
+        return _mm512_cmpeq_epi8_mask(v, first) | _mm512_cmpeq_epi8_mask(v, second) |
+               _mm512_cmpeq_epi8_mask(v, eof);
+    }
+}
+
+// The comparisons give 64-bit masks straight away, so each block's line
+// ends are counted from its masks of CRs and LFs, with the CR in front of
+// the block carried over from the one before.
+template <bool kPermute>
+[[gnu::target("avx512f,avx512bw,avx512vbmi,popcnt,bmi")]] std::size_t scan_lines_avx512(
+    const char* data, std::size_t size, std::uint64_t offset, const LineStops& stops,
+    State& state) {
+    if (size <= 64 || scan_lines_portable(data, 1, offset, stops, state) == 0) {
+        return scan_lines_portable(data, size, offset, stops, state);
+    }
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i eof = _mm512_set1_epi8(kCtrlZ);
+    __m512i first = _mm512_set1_epi8(stops.first);
+    if constexpr (kPermute) {
+        alignas(64) char table[64];
+        fill_permute_table(stops, table);
+        first = _mm512_load_si512(table);
+    }
+    const __m512i second = _mm512_set1_epi8(stops.second);
+    std::uint64_t line_ends = state.line_ends;
+    std::uint64_t carry = data[0] == '\r' ? 1 : 0;
+    std::size_t i = 1;  // byte 0 is passed: every block has the byte in front of it
+    for (; i + 64 <= size; i += 64) {
+        const __m512i v = _mm512_loadu_si512(data + i);
+        const std::uint64_t stop = stops_in<kPermute>(v, first, second, eof);
+        const std::uint64_t cr_mask = _mm512_cmpeq_epi8_mask(v, cr);
+        const std::uint64_t lf_mask = _mm512_cmpeq_epi8_mask(v, lf);
+        if (stop != 0) {
+            // A copy, so that the count itself stays in a register.
+            std::uint64_t passed = line_ends;
+            const unsigned at =
+                stop_block(data, i, offset, cr_mask, lf_mask, stop, stops, state, passed);
+            if (at < 64) {
+                return i + at;
+            }
+            line_ends = passed;
+            carry = cr_mask >> 63;
+            continue;
+        }
+        line_ends += static_cast<std::uint64_t>(
+            __builtin_popcountll(cr_mask | (lf_mask & ~((cr_mask << 1) | carry))));
+        carry = cr_mask >> 63;
+    }
+    return finish_scan(data, size, i, offset, stops, line_ends, state);
+}
+
+}  // namespace
+
+[[gnu::target("avx512f,avx512bw,avx512vbmi,popcnt,bmi")]] std::size_t scan_lines_avx512(
+    const char* data, std::size_t size, std::uint64_t offset, const LineStops& stops,
+    State& state) {
+    return can_permute(stops) ? scan_lines_avx512<true>(data, size, offset, stops, state)
+                              : scan_lines_avx512<false>(data, size, offset, stops, state);
+}
+
+bool has_avx512() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx512vbmi") || !__builtin_cpu_supports("popcnt") ||
+        !__builtin_cpu_supports("bmi")) {
+        return false;
+    }
+    // The system must save the mask registers and the 512-bit registers
+    // (bits 5 to 7 of XCR0) besides the SSE and AVX ones (bits 1 and 2):
+    // otherwise the instructions fault, whatever the processor runs.
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) {
+        return false;
+    }
+    unsigned xcr0_low = 0;
+    unsigned xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+    constexpr unsigned kSaved = 0xE6;
+    return (xcr0_low & kSaved) == kSaved;
 }
 
 }  // namespace polyfold::line_scan

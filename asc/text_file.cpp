@@ -146,7 +146,7 @@ void reopen_text_file(TextFile& file, const std::string& path) {
 void share_text_file(TextFile& reader, const TextFile& file, std::uint64_t offset) {
     reader.fd = file.fd;
     reader.path = file.path;
-    reader.read_limit = file.read_limit;
+    reader.read_limit = std::min(file.read_limit, kSharedReadSize);
     reader.line.reserve(kMaxLineLength);
     seek_text_file(reader, offset);
 }

@@ -29,8 +29,11 @@ namespace polyfold {
 // and stays in the processor's cache while it is scanned. The first refill
 // after seek_text_file reads only kSeekReadSize, doubling at every refill up
 // to kReadSize, so that a pass that seeks to one line and reads it copies
-// little more than the line.
-inline constexpr std::size_t kReadSize = std::size_t{128} << 10;
+// little more than the line. A second reader (share_text_file), one of
+// several that scan parts of the file side by side, refills at most
+// kSharedReadSize: with many of them at work, smaller reads go faster.
+inline constexpr std::size_t kReadSize = std::size_t{512} << 10;
+inline constexpr std::size_t kSharedReadSize = std::size_t{128} << 10;
 inline constexpr std::size_t kSeekReadSize = 512;
 
 // Memory that starts at a page boundary, freed with its owner.
@@ -70,7 +73,8 @@ void reopen_text_file(TextFile& file, const std::string& path);
 
 // Makes `reader` a second reader of the file open in `file`, on the same
 // descriptor (which stays `file`'s: the reader is never closed), with the
-// same largest refill, placed at the line start `offset`.
+// same largest refill but at most kSharedReadSize, placed at the line start
+// `offset`.
 void share_text_file(TextFile& reader, const TextFile& file, std::uint64_t offset);
 
 // True at the end of the file or at a Ctrl-Z. A failed read is a runtime error.

@@ -64,6 +64,18 @@ TEST(LineScan, EveryImplementationStopsAtTheSameBytesInRangesOfEverySize) {
         high_bytes += i % 9 == 0 ? "\xCE\x4E\r\n" : "caf\xC3\xA9 Zone \x8E\xCE\xFF";
     }
     bytes_list.push_back(high_bytes);
+    // Lines of 250 to 300 bytes, each with a stop byte beyond the reach of a
+    // mark, so that blocks hold stop bytes that stop nothing; their CRs fall
+    // at every place of a block, the last one too, with the LF behind in the
+    // next block. Between them, bytes whose low bits match Ctrl-Z's or a stop
+    // byte's, which a table lookup must tell apart.
+    std::string far_stops;
+    const char* const ends[] = {"\r\n", "\r", "\n", "\n\r"};
+    for (int k = 0; k < 90; ++k) {
+        far_stops.append(245 + k % 41, 'x').append("N\x9A\xDAZ\x8En!a");
+        far_stops.append(k % 7, 'y').append(ends[k % 4]);
+    }
+    bytes_list.push_back(far_stops);
 
     const std::vector<LineStops> stop_sets = {
         stops_for_mark("Named object: ", false),
@@ -72,6 +84,7 @@ TEST(LineScan, EveryImplementationStopsAtTheSameBytesInRangesOfEverySize) {
         {'q', 'z', 100000},
         {'Z', 'Z', 242},        // the low four bits of Ctrl-Z
         {'\xCE', '\xCE', 242},  // above 127
+        {'a', '!', 242},        // two bytes with the same low six bits
     };
     std::vector<std::size_t> range_sizes;
     for (std::size_t size = 1; size <= 130; ++size) {
@@ -130,7 +143,8 @@ TEST(LineScan, EveryImplementationStopsAtTheSameBytesInRangesOfEverySize) {
 TEST(LineScan, EveryImplementationFindsTheFirstLineStop) {
     for (const line_scan::Implementation& impl : line_scan::implementations()) {
         SCOPED_TRACE(impl.name);
-        for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 100u}) {
+        for (const std::size_t size :
+             {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 127u, 128u, 129u}) {
             for (const char stop : {'\r', '\n', '\x1A'}) {
                 for (std::size_t at = 0; at <= size; ++at) {
                     std::string bytes(size, 'a');
