@@ -24,8 +24,8 @@ TEST(MeshStore, ListsKeepTheOrderOfAppending) {
     EXPECT_EQ(s.redraws, 4);
     EXPECT_EQ(e.first_vertex->x, 1);
     EXPECT_EQ(e.first_vertex->next->x, 4);
-    EXPECT_EQ(e.last_vertex->x, 7);
-    EXPECT_EQ(e.last_vertex->next, nullptr);
+    EXPECT_EQ(e.first_vertex->next->next->x, 7);
+    EXPECT_EQ(e.first_vertex->next->next->next, nullptr);
     EXPECT_EQ(vertex_total(e), 3);
 
     append_face(s.dir, e, 0, 1, 2);
@@ -46,7 +46,7 @@ TEST(MeshStore, SingleVertexAtIndexZero) {
     ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
     append_vertex(s.dir, e, -5, 6, -7);
     EXPECT_EQ(vertex_at(e, 0), (Vec3{-5, 6, -7}));
-    EXPECT_EQ(e.first_vertex, e.last_vertex);
+    EXPECT_EQ(e.first_vertex->next, nullptr);
 }
 
 // The sums go to the normal of the vertex at that position alone.
@@ -103,9 +103,8 @@ TEST(MeshStore, EveryAppendRedrawsOnce) {
 TEST(MeshStore, TheMeterHoldsEveryRecord) {
     TestStore s;
     fill_five_entries(s);
-    EXPECT_EQ(s.meter.held,
-              static_cast<std::int64_t>(5 * sizeof(ObjectEntry) + 8 * sizeof(VertexRecord) +
-                                        12 * sizeof(FaceRecord)));
+    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(5 * kEntryBytes + 8 * sizeof(VertexRecord) +
+                                                      12 * sizeof(FaceRecord)));
 }
 
 TEST(MeshStore, ReleaseAllRedrawsOncePerVertexOrFaceRecordOnly) {
@@ -241,7 +240,7 @@ TEST(MeshStore, PooledRecordsKeepTheirValuesAndTheMeterCountsEachRecord) {
     EXPECT_EQ(a.first_face, nullptr);
 
     release_records(s.dir, b);
-    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(2 * sizeof(ObjectEntry)));
+    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(2 * kEntryBytes));
     append_vertex(s.dir, a, 1, 2, 3);
     append_face(s.dir, a, 0, 0, 0);
     EXPECT_EQ(vertex_at(a, 0), (Vec3{1, 2, 3}));
@@ -251,7 +250,7 @@ TEST(MeshStore, PooledRecordsKeepTheirValuesAndTheMeterCountsEachRecord) {
 }
 
 TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
-    TestStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
+    TestStore s(kEntryBytes + 2 * sizeof(VertexRecord));
     ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);
     append_vertex(s.dir, e, 1, 1, 1);
     append_vertex(s.dir, e, 2, 2, 2);
