@@ -41,6 +41,35 @@ TEST(MeshStore, VertexAtReachesEveryPosition) {
     EXPECT_EQ(vertex_at(e, 2), (Vec3{7, 8, 9}));
 }
 
+// The index grows in steps (64 slots, then doubled): every position stays
+// reachable across them, the list links on from the index's last vertex,
+// and a copy of the entry holds an index of its own (freed once, with it).
+TEST(MeshStore, TheVertexIndexReachesEveryPositionAcrossItsGrowthAndInACopy) {
+    TestStore s;
+    ObjectEntry& e = append_entry(s.dir, "Many", 2, 0);
+    constexpr std::int32_t kVertices = 300;
+    for (std::int32_t k = 0; k < kVertices; ++k) {
+        append_vertex(s.dir, e, k, -k, 2 * k);
+    }
+    ASSERT_EQ(vertex_total(e), kVertices);
+    std::int32_t linked = 0;
+    for (const VertexRecord* v = e.first_vertex; v != nullptr; v = v->next, ++linked) {
+        ASSERT_EQ(vertex_at(e, linked), (Vec3{v->x, v->y, v->z}));
+    }
+    EXPECT_EQ(linked, kVertices);
+    {
+        const ObjectEntry copy = e;
+        ASSERT_EQ(vertex_total(copy), kVertices);
+        for (std::int32_t k = 0; k < kVertices; ++k) {
+            ASSERT_EQ(vertex_at(copy, k), (Vec3{k, -k, 2 * k}));
+        }
+    }
+    add_to_vertex_normal(e, kVertices - 1, {1, 2, 3});
+    EXPECT_EQ(e.vertex_index.back()->nz, 3);
+    release_records(s.dir, e);
+    EXPECT_EQ(vertex_total(e), 0);
+}
+
 TEST(MeshStore, SingleVertexAtIndexZero) {
     TestStore s;
     ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
