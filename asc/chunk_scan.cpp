@@ -33,19 +33,19 @@ namespace {
 
 constexpr std::size_t kNotShared = ~std::size_t{0};
 
-// An object that a chunk found, its line numbered from the chunk's start.
-struct ChunkObject {
-    std::string name;
-    std::uint64_t line = 0;
-    std::uint64_t offset = 0;
-    DeclaredCounts counts;
-};
+// The objects that a way through a chunk found, packed one behind the other
+// in a run of bytes until they are handed over: for each, its line numbered
+// from the chunk's start, its offset, its two counts and its name's length
+// (each in 7-bit groups, low ones first, the top bit set on all but the
+// last), then the name. A scene of many small objects so holds a few dozen
+// bytes per object rather than a record and a string each.
+using FoundObjects = std::string;
 
 // One way of the strict reading through a chunk.
 struct StrictWay {
     StrictReading reading;
-    std::vector<ChunkObject> found;  // when the strict reading's objects are handed over
-    bool consumes_next = false;      // its last header line takes the next chunk's first line
+    FoundObjects found;          // when the strict reading's objects are handed over
+    bool consumes_next = false;  // its last header line takes the next chunk's first line
 };
 
 // One way of the lenient reading through a chunk.
@@ -53,8 +53,8 @@ struct LenientWay {
     LenientReading reading;
     // For each strict way: the waiting header line was that way's candidate.
     bool behind_header[2] = {false, false};
-    std::vector<ChunkObject> found;  // when the lenient reading's objects are handed over
-    bool consumes_next = false;      // its last header line takes the next chunk's first line
+    FoundObjects found;          // when the lenient reading's objects are handed over
+    bool consumes_next = false;  // its last header line takes the next chunk's first line
 };
 
 struct Chunk {
@@ -67,8 +67,9 @@ struct Chunk {
     // front (leniently, its first line that is not blank).
     StrictWay strict[2];
     LenientWay loose[2];
-    // From strict[0].found[strict_shared_from] on, both strict ways go alike
-    // and only strict[0] keeps what it finds; the same for the lenient ones.
+    // From the object at byte strict_shared_from of strict[0].found on, both
+    // strict ways go alike and only strict[0] keeps what it finds; the same
+    // for the lenient ones.
     std::size_t strict_shared_from = kNotShared;
     std::size_t loose_shared_from = kNotShared;
     LenientFinding finding[2][2];  // [strict way][lenient way]
@@ -83,8 +84,33 @@ struct Feed {
     std::string_view text;
 };
 
-void keep(std::vector<ChunkObject>& found, const std::string& name, const Feed& feed) {
-    found.push_back(ChunkObject{name, feed.line, feed.offset, declared_counts(feed.text)});
+void put_number(FoundObjects& found, std::uint64_t n) {
+    while (n >= 0x80) {
+        found.push_back(static_cast<char>((n & 0x7f) | 0x80));
+        n >>= 7;
+    }
+    found.push_back(static_cast<char>(n));
+}
+
+std::uint64_t take_number(const FoundObjects& found, std::size_t& at) {
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(found[at++]);
+        n |= std::uint64_t{byte & 0x7fu} << shift;
+        if (byte < 0x80) {
+            return n;
+        }
+    }
+}
+
+void keep(FoundObjects& found, const std::string& name, const Feed& feed) {
+    const DeclaredCounts counts = declared_counts(feed.text);
+    put_number(found, feed.line);
+    put_number(found, feed.offset);
+    put_number(found, static_cast<std::uint32_t>(counts.vertices));
+    put_number(found, static_cast<std::uint32_t>(counts.faces));
+    put_number(found, name.size());
+    found += name;
 }
 
 template <typename Way>
@@ -257,22 +283,35 @@ std::vector<Chunk> cut_into_chunks(const TextFile& file, const std::vector<std::
     return chunks;
 }
 
-void hand_over(const std::vector<ChunkObject>& objects, std::size_t from, std::uint64_t base,
+void hand_over(const FoundObjects& objects, std::size_t from, std::uint64_t base,
                const FoundHeaderFn& found) {
-    for (std::size_t i = from; i < objects.size(); ++i) {
-        const ChunkObject& o = objects[i];
-        found(FoundHeader{o.name, base + o.line, o.offset, o.counts});
+    std::size_t at = from;
+    while (at < objects.size()) {
+        FoundHeader o;
+        o.line = base + take_number(objects, at);
+        o.offset = take_number(objects, at);
+        o.counts.vertices = static_cast<std::int32_t>(take_number(objects, at));
+        o.counts.faces = static_cast<std::int32_t>(take_number(objects, at));
+        const std::size_t size = take_number(objects, at);
+        o.name = std::string_view(objects).substr(at, size);
+        at += size;
+        found(o);
     }
 }
 
 // The objects of one reading's way through a chunk: those of the way taken
 // up to where the ways go alike, then those of the first way.
+// Both ways' objects go back once handed over, so that the records made
+// of them do not add up with every chunk's objects held at once.
 template <typename Way>
-void hand_over_way(const Way (&ways)[2], std::size_t shared_from, int taken, std::uint64_t base,
+void hand_over_way(Way (&ways)[2], std::size_t shared_from, int taken, std::uint64_t base,
                    const FoundHeaderFn& found) {
     hand_over(ways[taken].found, 0, base, found);
     if (taken == 1 && shared_from != kNotShared) {
         hand_over(ways[0].found, shared_from, base, found);
+    }
+    for (Way& way : ways) {
+        FoundObjects().swap(way.found);
     }
 }
 
@@ -303,7 +342,7 @@ LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
     std::uint64_t base = 0;  // the lines of the chunks in front
     int strict_taken = 0;    // 1: the chunk's first line is a strict candidate from in front
     int loose_taken = 0;     // 1: its first line that is not blank is a lenient one
-    for (const Chunk& chunk : chunks) {
+    for (Chunk& chunk : chunks) {
         if (chunk.error) {
             poll_interrupt();  // a Ctrl-C ends the run from here, as in the plain pass
             std::rethrow_exception(chunk.error);

@@ -1,13 +1,11 @@
 #include "asc/directory_scan.h"
 
 #include <cstdint>
-#include <new>
 #include <string_view>
 
 #include "asc/header_scan.h"
 #include "asc/scene_identity.h"
 #include "base/processors.h"
-#include "base/run_error.h"
 
 namespace polyfold {
 
@@ -31,27 +29,6 @@ int threads_for(const ObjectDirectory& dir, int threads) {
                             usable_processors());
 }
 
-// Notes an object in the directory's list; the list is not one of the
-// records the read-out counts, but a refusal of its memory ends the run as
-// theirs does.
-void note_object(ObjectDirectory& dir, const FoundHeader& found, ObjectEntry* entry, bool joined) {
-    try {
-        dir.objects.push_back(SceneObject{
-            .name = std::string(found.name),
-            .line = found.line,
-            .line_offset = found.offset,
-            .declared_vertices = found.counts.vertices,
-            .declared_faces = found.counts.faces,
-            .VertexCount = low_16_bits(found.counts.vertices),
-            .FaceCount = low_16_bits(found.counts.faces),
-            .entry = entry,
-            .joined = joined,
-        });
-    } catch (const std::bad_alloc&) {
-        throw_out_of_memory();
-    }
-}
-
 }  // namespace
 
 bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int threads,
@@ -64,19 +41,22 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
     const FoundHeaderFn take = [&](const FoundHeader& found) {
         seen = true;
         if (found.name == remembered) {
-            note_object(dir, found, dir.last, true);
+            note_joined_object(dir, JoinedObject{
+                                        .entry = dir.last,
+                                        .line = found.line,
+                                        .line_offset = found.offset,
+                                        .declared_vertices = found.counts.vertices,
+                                        .declared_faces = found.counts.faces,
+                                    });
             return;
         }
-        // The entry's line number keeps 32 bits, as it always has; the
-        // list of objects holds it whole.
-        ObjectEntry& entry =
-            append_entry(dir, found.name, static_cast<std::int32_t>(found.line), found.offset);
+        ObjectEntry& entry = append_entry(dir, found.name, found.line, found.offset);
         entry.declared_vertices = found.counts.vertices;
         entry.declared_faces = found.counts.faces;
         entry.VertexCount = low_16_bits(found.counts.vertices);
         entry.FaceCount = low_16_bits(found.counts.faces);
         remembered = found.name;
-        note_object(dir, found, &entry, false);
+        note_own_object(dir, entry);
     };
     const int chunks = threads_for(dir, threads);
     const LenientFinding finding = chunks > 1 ? scan_headers_in_chunks(file, lenient, chunks, take)

@@ -80,7 +80,7 @@ bool convert_all(Run& run, const Options& options) {
     std::vector<std::string> names;
     names.reserve(run.directory.objects.size());
     for (const SceneObject& object : run.directory.objects) {
-        names.push_back(object.name);
+        names.emplace_back(object.name);
     }
     const std::vector<std::string> bases =
         all_output_bases(names, output_base_name(run.settings.input_path), options.output);

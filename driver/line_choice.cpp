@@ -6,22 +6,22 @@
 
 namespace polyfold {
 
-const SceneObject* find_object_at_line(const ObjectDirectory& dir, std::int32_t line) {
+std::optional<SceneObject> find_object_at_line(const ObjectDirectory& dir, std::int32_t line) {
     for (const SceneObject& object : dir.objects) {
         if (line > 0 && object.line == static_cast<std::uint64_t>(line)) {
-            return &object;
+            return object;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 Choice choose_object_at_line(Console& console, ObjectDirectory& dir, std::int32_t line,
                              const std::string& shown_file, std::optional<bool> normals,
                              ObjectEntry& own) {
     Choice choice;
-    const SceneObject* const object = find_object_at_line(dir, line);
+    const std::optional<SceneObject> object = find_object_at_line(dir, line);
     ObjectEntry* entry = nullptr;
-    if (object != nullptr) {
+    if (object) {
         entry = object->entry;
         if (object->joined || entry == nullptr) {
             own = entry_of_its_own(*object);

@@ -13,10 +13,10 @@
 
 namespace polyfold {
 
-// The Tri-mesh object whose Tri-mesh line is `line`, or null: any object of
+// The Tri-mesh object whose Tri-mesh line is `line`, or none: any object of
 // the scene, also one that the table joins into the entry of its name
 // before it. The one place where --line looks objects up.
-const SceneObject* find_object_at_line(const ObjectDirectory& dir, std::int32_t line);
+std::optional<SceneObject> find_object_at_line(const ObjectDirectory& dir, std::int32_t line);
 
 // The questions of choose_object with the name answered by the object at
 // `line`: its name is shown behind the prompt as if typed, the normals

@@ -80,16 +80,16 @@ void compare_directory(const std::string& path, const polyfold::ObjectDirectory&
         std::abort();
     }
     const ObjectEntry* entry = dir.first;
-    for (std::size_t i = 0; i < dir.objects.size(); ++i) {
-        const SceneObject& o = dir.objects[i];
-        const support::PassedHeader& h = pass.headers[i];
+    std::size_t i = 0;
+    for (const SceneObject& o : dir.objects) {
+        const support::PassedHeader& h = pass.headers[i++];
         if (o.name != h.name || o.line != h.line || o.line_offset != h.offset ||
             o.declared_vertices != h.vertices || o.declared_faces != h.faces ||
             (o.entry != nullptr && o.entry->Name != o.name)) {
             std::abort();
         }
         if (!o.joined) {
-            if (o.entry != entry || entry->ObjectLine != static_cast<std::int32_t>(o.line) ||
+            if (o.entry != entry || entry->ObjectLine != o.line ||
                 entry->declared_vertices != o.declared_vertices ||
                 entry->declared_faces != o.declared_faces) {
                 std::abort();

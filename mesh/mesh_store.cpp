@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -17,6 +19,11 @@ struct alignas(std::max_align_t) RecordBlock {
 };
 
 namespace {
+
+// The low 16 bits of a count (a digit run is never negative).
+std::uint16_t low_16_bits(std::int32_t count) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(count));
+}
 
 // A block holds its header and then `capacity` records. The first block of a
 // pool holds 64 records (2 KiB), each next one twice as many as the one
@@ -75,10 +82,10 @@ void give_place(RecordPool& pool, void* place) {
 // Accounts for a new record in the meter first, so that the read-out drawn
 // for it already shows it, then takes its place: an entry is allocated on
 // its own, a vertex or face record comes from its pool. Either refused ends
-// the run with status 203, as does a refused index slot (reserve_slot).
+// the run with status 203, as does a refused index block (VertexIndex::reserve_one).
 ObjectEntry* allocate_entry(ObjectDirectory& dir) {
     if (dir.meter != nullptr) {
-        meter_take(*dir.meter, sizeof(ObjectEntry));
+        meter_take(*dir.meter, kEntryBytes);
     }
     ObjectEntry* entry = new (std::nothrow) ObjectEntry{};
     if (entry == nullptr) {
@@ -90,7 +97,7 @@ ObjectEntry* allocate_entry(ObjectDirectory& dir) {
 void release_entry(ObjectDirectory& dir, ObjectEntry* entry) {
     delete entry;
     if (dir.meter != nullptr) {
-        meter_give(*dir.meter, sizeof(ObjectEntry));
+        meter_give(*dir.meter, kEntryBytes);
     }
 }
 
@@ -118,17 +125,6 @@ void redraw(ObjectDirectory& dir) {
     }
 }
 
-template <typename Record>
-void reserve_slot(std::vector<Record*>& index) {
-    try {
-        if (index.size() == index.capacity()) {
-            index.reserve(index.empty() ? 64 : index.size() * 2);
-        }
-    } catch (const std::bad_alloc&) {
-        throw_out_of_memory();
-    }
-}
-
 // Wrapping 32-bit addition: a sum of many normals may leave the 32-bit range,
 // which must not be undefined behaviour.
 std::int32_t add32(std::int32_t a, std::int32_t b) {
@@ -148,11 +144,103 @@ RecordPool::~RecordPool() {
     free_blocks(*this);
 }
 
+VertexIndex::VertexIndex(const VertexIndex& other) {
+    if (other.block_ == nullptr) {
+        return;
+    }
+    const std::size_t bytes = sizeof(Block) + other.block_->capacity * sizeof(VertexRecord*);
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr) {
+        throw_out_of_memory();
+    }
+    std::memcpy(memory, other.block_, bytes);
+    block_ = static_cast<Block*>(memory);
+}
+
+void VertexIndex::reserve_one() {
+    if (block_ != nullptr && block_->size < block_->capacity) {
+        return;
+    }
+    const std::size_t capacity = block_ == nullptr ? 64 : std::size_t{block_->capacity} * 2;
+    if (capacity > std::numeric_limits<std::uint32_t>::max()) {
+        throw_out_of_memory();
+    }
+    void* memory = std::realloc(block_, sizeof(Block) + capacity * sizeof(VertexRecord*));
+    if (memory == nullptr) {
+        throw_out_of_memory();
+    }
+    if (block_ == nullptr) {
+        ::new (memory) Block{};
+    }
+    block_ = static_cast<Block*>(memory);
+    block_->capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void VertexIndex::clear() noexcept {
+    std::free(block_);
+    block_ = nullptr;
+}
+
+SceneObject ObjectList::Iterator::operator*() const {
+    if (at_joined()) {
+        const JoinedObject& o = *joined_;
+        return SceneObject{
+            .name = o.entry == nullptr ? std::string_view() : std::string_view(o.entry->Name),
+            .line = o.line,
+            .line_offset = o.line_offset,
+            .declared_vertices = o.declared_vertices,
+            .declared_faces = o.declared_faces,
+            .VertexCount = low_16_bits(o.declared_vertices),
+            .FaceCount = low_16_bits(o.declared_faces),
+            .entry = o.entry,
+            .joined = true,
+        };
+    }
+    const ObjectEntry& e = *next_;
+    return SceneObject{
+        .name = e.Name,
+        .line = e.ObjectLine,
+        .line_offset = e.line_offset,
+        .declared_vertices = e.declared_vertices,
+        .declared_faces = e.declared_faces,
+        .VertexCount = e.VertexCount,
+        .FaceCount = e.FaceCount,
+        .entry = next_,
+        .joined = false,
+    };
+}
+
+ObjectList::Iterator& ObjectList::Iterator::operator++() {
+    if (at_joined()) {
+        ++joined_;
+    } else {
+        owner_ = next_;
+        next_ = next_->next;
+    }
+    return *this;
+}
+
+void note_own_object(ObjectDirectory& dir, ObjectEntry& entry) {
+    if (dir.objects.first == nullptr) {
+        dir.objects.first = &entry;
+    }
+    ++dir.objects.count;
+}
+
+void note_joined_object(ObjectDirectory& dir, const JoinedObject& object) {
+    try {
+        dir.objects.joined.push_back(object);
+    } catch (const std::bad_alloc&) {
+        throw_out_of_memory();
+    }
+    ++dir.objects.count;
+}
+
 // Each append links the new record before it redraws the gauge: a redraw may
 // end the run (Ctrl-C), and every record must then be in the store, where
 // the release at the end finds it.
 
-ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
+ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint64_t line,
                           std::uint64_t offset) {
     ObjectEntry* entry = allocate_entry(dir);
     if (dir.first == nullptr) {
@@ -174,7 +262,7 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int3
 
 void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
                    std::int32_t z) {
-    reserve_slot(entry.vertex_index);
+    entry.vertex_index.reserve_one();
     VertexRecord* v = allocate_record<VertexRecord>(dir, dir.vertex_pool);
     v->x = x;
     v->y = y;
@@ -182,9 +270,8 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
     if (entry.first_vertex == nullptr) {
         entry.first_vertex = v;
     } else {
-        entry.last_vertex->next = v;
+        entry.vertex_index.back()->next = v;
     }
-    entry.last_vertex = v;
     entry.vertex_index.push_back(v);
     redraw(dir);
 }
@@ -249,7 +336,6 @@ void release_records(ObjectDirectory& dir, ObjectEntry& entry) {
         release_record(dir, dir.vertex_pool, v);
         redraw(dir);
     }
-    entry.last_vertex = nullptr;
     while (FaceRecord* f = entry.first_face) {
         entry.first_face = f->next;
         release_record(dir, dir.face_pool, f);
@@ -265,13 +351,13 @@ void release_all(ObjectDirectory& dir) {
         release_entry(dir, entry);
     }
     dir.last = nullptr;
-    dir.objects.clear();
+    dir.objects = ObjectList{};
 }
 
 ObjectEntry entry_of_its_own(const SceneObject& object) {
     ObjectEntry entry;
     entry.Name = object.name;
-    entry.ObjectLine = static_cast<std::int32_t>(object.line);
+    entry.ObjectLine = object.line;
     entry.line_offset = object.line_offset;
     entry.VertexCount = object.VertexCount;
     entry.FaceCount = object.FaceCount;

@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "base/file_identity.h"
 #include "base/memory_meter.h"
@@ -39,33 +41,74 @@ struct FaceRecord {
     FaceRecord* next = nullptr;
 };
 
-struct ObjectEntry {
-    VertexRecord* last_vertex = nullptr;
-    VertexRecord* first_vertex = nullptr;
-    FaceRecord* last_face = nullptr;
-    FaceRecord* first_face = nullptr;
-    std::string Name;
-    std::int32_t ObjectLine = 0;    // 1-based line number of the Tri-mesh line
-    std::uint16_t VertexCount = 0;  // declared on the Tri-mesh line
-    std::uint16_t FaceCount = 0;
-    ObjectEntry* next = nullptr;
-    bool CreateNormals = false;
+// The vertex index of an entry: one slot per vertex record, in list order,
+// in a block of its own that doubles as it fills (64 slots first). An entry
+// without vertex records holds no block; a copy holds a block of its own.
+class VertexIndex {
+  public:
+    VertexIndex() = default;
+    VertexIndex(const VertexIndex& other);
+    VertexIndex(VertexIndex&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    VertexIndex& operator=(VertexIndex other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~VertexIndex() { clear(); }
 
+    std::size_t size() const { return block_ == nullptr ? 0 : block_->size; }
+    bool empty() const { return size() == 0; }
+    VertexRecord* operator[](std::size_t at) const { return slots()[at]; }
+    VertexRecord* back() const { return slots()[block_->size - 1]; }
+
+    // Makes room for one more slot; a block the system refuses ends the run
+    // with status 203 and leaves the index as it was.
+    void reserve_one();
+    // Takes a slot that reserve_one made room for.
+    void push_back(VertexRecord* v) { slots()[block_->size++] = v; }
+    // Gives the block back.
+    void clear() noexcept;
+
+  private:
+    struct Block {
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
+    VertexRecord** slots() const { return reinterpret_cast<VertexRecord**>(block_ + 1); }
+    Block* block_ = nullptr;
+};
+
+struct ObjectEntry {
+    std::string Name;
+    VertexRecord* first_vertex = nullptr;  // the last one is the index's last
+    FaceRecord* first_face = nullptr;
+    FaceRecord* last_face = nullptr;
+    ObjectEntry* next = nullptr;
+    std::uint64_t ObjectLine = 0;   // 1-based line number of the Tri-mesh line, whole
     std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
+    VertexIndex vertex_index;
     // The counts as declared, whole; VertexCount and FaceCount keep their
     // low 16 bits, which is all a .qmx file can hold.
     std::int32_t declared_vertices = 0;
     std::int32_t declared_faces = 0;
-    std::vector<VertexRecord*> vertex_index;
+    std::uint16_t VertexCount = 0;  // declared on the Tri-mesh line
+    std::uint16_t FaceCount = 0;
+    bool CreateNormals = false;
 };
+
+// What the memory read-out charges for an entry, whatever the record itself
+// takes: the size an entry has always been charged, so that the figures
+// shown for a scene stay as they were.
+inline constexpr std::size_t kEntryBytes = 128;
+static_assert(sizeof(ObjectEntry) <= kEntryBytes);
 
 // A Tri-mesh object of the scene as the scan found it. The directory lists
 // every one, also those that have no entry of their own: an object named as
 // the entry made last is joined into that entry (and an object with an empty
 // name before any entry into none), and allocates nothing that the memory
-// read-out counts.
+// read-out counts. A value read from the directory's list: the name is the
+// entry's (empty without one) and lives as long as the entry.
 struct SceneObject {
-    std::string name;
+    std::string_view name;
     std::uint64_t line = 0;              // 1-based number of its Tri-mesh line, whole
     std::uint64_t line_offset = 0;       // where that line starts
     std::int32_t declared_vertices = 0;  // the counts declared on it, whole
@@ -74,6 +117,65 @@ struct SceneObject {
     std::uint16_t FaceCount = 0;
     ObjectEntry* entry = nullptr;  // its own entry, the one it is joined into, or none
     bool joined = false;           // it has no entry of its own
+};
+
+// What the list keeps of an object that has no entry of its own: the rest
+// is its entry's.
+struct JoinedObject {
+    ObjectEntry* entry = nullptr;  // the one it is joined into, or none
+    std::uint64_t line = 0;
+    std::uint64_t line_offset = 0;
+    std::int32_t declared_vertices = 0;
+    std::int32_t declared_faces = 0;
+};
+
+// The directory's list of every Tri-mesh object, in file order, read as
+// SceneObject values. An object with an entry of its own is that entry; the
+// joined ones are kept apart, each behind the entry it is joined into (those
+// of no entry ahead of every entry), in a container that does not move them
+// as it grows. So a scene of many objects costs the list next to nothing
+// beyond its entries. The objects with entries of their own are the entries
+// from `first` to the end of the directory's list of entries.
+struct ObjectList {
+    ObjectEntry* first = nullptr;
+    std::deque<JoinedObject> joined;
+    std::size_t count = 0;
+
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = SceneObject;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = SceneObject;
+
+        Iterator() = default;
+        Iterator(ObjectEntry* next, std::deque<JoinedObject>::const_iterator joined,
+                 std::deque<JoinedObject>::const_iterator joined_end)
+            : next_(next), joined_(joined), joined_end_(joined_end) {}
+
+        SceneObject operator*() const;
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const {
+            return next_ == other.next_ && joined_ == other.joined_;
+        }
+
+      private:
+        bool at_joined() const { return joined_ != joined_end_ && joined_->entry == owner_; }
+        ObjectEntry* owner_ = nullptr;  // the entry passed last, whose joined objects follow it
+        ObjectEntry* next_ = nullptr;   // the next entry
+        std::deque<JoinedObject>::const_iterator joined_, joined_end_;
+    };
+
+    Iterator begin() const { return {first, joined.begin(), joined.end()}; }
+    Iterator end() const { return {nullptr, joined.end(), joined.end()}; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
 };
 
 // Records of one size handed out from blocks of many. A released record's
@@ -97,7 +199,7 @@ struct RecordPool {
 struct ObjectDirectory {
     ObjectEntry* first = nullptr;
     ObjectEntry* last = nullptr;
-    std::vector<SceneObject> objects;  // every Tri-mesh object, in file order
+    ObjectList objects;  // every Tri-mesh object, in file order
 
     MemoryMeter* meter = nullptr;     // accounts for every record; none in some tests
     std::function<void()> on_change;  // redraws the memory read-out
@@ -122,8 +224,15 @@ struct ObjectDirectory {
 ObjectEntry entry_of_its_own(const SceneObject& object);
 
 // Allocates an entry, redraws the gauge, fills it and links it at the end.
-ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
+ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint64_t line,
                           std::uint64_t offset);
+
+// Notes the newest entry as an object of its own, or an object joined into
+// the newest entry (none before the first), at the end of the list. The list
+// is not one of the records the read-out counts, but a refusal of its memory
+// ends the run with status 203 as theirs does.
+void note_own_object(ObjectDirectory& dir, ObjectEntry& entry);
+void note_joined_object(ObjectDirectory& dir, const JoinedObject& object);
 
 // Allocates a vertex (or face) record, redraws the gauge, and links it at the
 // end of the entry's list.

@@ -24,7 +24,10 @@ Scanned scan(const std::string& path, bool lenient, int threads) {
     EXPECT_TRUE(open_text_file(file, path));
     ObjectDirectory directory;
     EXPECT_TRUE(scan_directory(file, directory, lenient, threads));
-    scanned.objects = directory.objects;
+    for (SceneObject object : directory.objects) {
+        object.name = {};  // the entry it names goes with the directory
+        scanned.objects.push_back(object);
+    }
     for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
         scanned.entries.push_back(*e);
         scanned.entries.back().next = nullptr;
@@ -115,8 +118,8 @@ TEST(DeclaredCounts, ObjectsBeyondLines32767And65535AreFoundThere) {
             EXPECT_EQ(scanned.objects[k].declared_vertices, vertices[k]);
         }
         ASSERT_EQ(scanned.entries.size(), 2u);
-        EXPECT_EQ(scanned.entries[0].ObjectLine, 32768);
-        EXPECT_EQ(scanned.entries[1].ObjectLine, 65536);
+        EXPECT_EQ(scanned.entries[0].ObjectLine, 32768u);
+        EXPECT_EQ(scanned.entries[1].ObjectLine, 65536u);
         EXPECT_EQ(scanned.entries[1].VertexCount, 3);
     }
 }

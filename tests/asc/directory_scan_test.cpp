@@ -21,7 +21,7 @@ const std::string kMesh = "Tri-mesh, Vertices: 8     Faces: 12";
 
 struct Expected {
     std::string name;
-    std::int32_t line;
+    std::uint64_t line;
     std::uint16_t vertices;
     std::uint16_t faces;
     bool operator==(const Expected&) const = default;
@@ -40,10 +40,10 @@ struct ScanCase {
 
 // The line `number` (1-based) must start at `offset`, counted with the same
 // line rule as the scan.
-void expect_line_starts_at(const std::string& path, std::int32_t number, std::uint64_t offset) {
+void expect_line_starts_at(const std::string& path, std::uint64_t number, std::uint64_t offset) {
     TextFile file;
     ASSERT_TRUE(open_text_file(file, path));
-    for (std::int32_t i = 1; i < number; ++i) {
+    for (std::uint64_t i = 1; i < number; ++i) {
         read_text_line(file);
     }
     EXPECT_EQ(next_line_offset(file), offset) << "line " << number;
@@ -256,13 +256,12 @@ TEST(DirectoryScan, EveryBufferSizeFindsTheSameObjects) {
         EXPECT_EQ(scan_directory(file, directory), seen);
         std::vector<Found> objects;
         for (const SceneObject& o : directory.objects) {
-            objects.push_back({o.name, o.line, o.line_offset, o.joined});
+            objects.push_back({std::string(o.name), o.line, o.line_offset, o.joined});
         }
         EXPECT_EQ(objects, expected);
         std::vector<Found> entries;
         for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
-            entries.push_back(
-                {e->Name, static_cast<std::uint64_t>(e->ObjectLine), e->line_offset, false});
+            entries.push_back({e->Name, e->ObjectLine, e->line_offset, false});
         }
         std::vector<Found> not_joined;
         for (const Found& f : expected) {
@@ -323,9 +322,9 @@ TEST(DirectoryScan, ListsEveryObjectAndJoinsFollowersOfOneNameIntoItsEntry) {
         std::vector<Object> objects;
         for (const SceneObject& o : directory.objects) {
             const auto at = std::find(entries.begin(), entries.end(), o.entry);
-            objects.push_back({o.name, o.line, o.declared_vertices, o.declared_faces, o.VertexCount,
-                               at == entries.end() ? -1 : static_cast<int>(at - entries.begin()),
-                               o.joined});
+            objects.push_back(
+                {std::string(o.name), o.line, o.declared_vertices, o.declared_faces, o.VertexCount,
+                 at == entries.end() ? -1 : static_cast<int>(at - entries.begin()), o.joined});
             EXPECT_EQ(text.compare(o.line_offset, 8, "Tri-mesh"), 0) << "line " << o.line;
         }
         EXPECT_EQ(objects, expected);
@@ -334,7 +333,7 @@ TEST(DirectoryScan, ListsEveryObjectAndJoinsFollowersOfOneNameIntoItsEntry) {
         EXPECT_EQ(entries[1]->VertexCount, 4464);
         EXPECT_EQ(entries[1]->FaceCount, 4);
         EXPECT_EQ(redraws, 3);
-        EXPECT_EQ(meter.held, static_cast<std::int64_t>(3 * sizeof(ObjectEntry)));
+        EXPECT_EQ(meter.held, static_cast<std::int64_t>(3 * kEntryBytes));
         release_all(directory);
         EXPECT_TRUE(directory.objects.empty());
     }

@@ -42,7 +42,7 @@ Scan scan(const std::string& path, bool lenient, int threads = 1) {
     EXPECT_TRUE(open_text_file(file, path));
     result.seen = scan_directory(file, dir, lenient, threads, &result.finding);
     for (const SceneObject& o : dir.objects) {
-        result.objects.push_back({o.name, o.line, o.VertexCount});
+        result.objects.push_back({std::string(o.name), o.line, o.VertexCount});
     }
     release_all(dir);
     return result;

@@ -24,8 +24,8 @@ TEST(MeshStore, ListsKeepTheOrderOfAppending) {
     EXPECT_EQ(s.redraws, 4);
     EXPECT_EQ(e.first_vertex->x, 1);
     EXPECT_EQ(e.first_vertex->next->x, 4);
-    EXPECT_EQ(e.last_vertex->x, 7);
-    EXPECT_EQ(e.last_vertex->next, nullptr);
+    EXPECT_EQ(e.first_vertex->next->next->x, 7);
+    EXPECT_EQ(e.first_vertex->next->next->next, nullptr);
     EXPECT_EQ(vertex_total(e), 3);
 
     append_face(s.dir, e, 0, 1, 2);
@@ -41,12 +41,41 @@ TEST(MeshStore, VertexAtReachesEveryPosition) {
     EXPECT_EQ(vertex_at(e, 2), (Vec3{7, 8, 9}));
 }
 
+// The index grows in steps (64 slots, then doubled): every position stays
+// reachable across them, the list links on from the index's last vertex,
+// and a copy of the entry holds an index of its own (freed once, with it).
+TEST(MeshStore, TheVertexIndexReachesEveryPositionAcrossItsGrowthAndInACopy) {
+    TestStore s;
+    ObjectEntry& e = append_entry(s.dir, "Many", 2, 0);
+    constexpr std::int32_t kVertices = 300;
+    for (std::int32_t k = 0; k < kVertices; ++k) {
+        append_vertex(s.dir, e, k, -k, 2 * k);
+    }
+    ASSERT_EQ(vertex_total(e), kVertices);
+    std::int32_t linked = 0;
+    for (const VertexRecord* v = e.first_vertex; v != nullptr; v = v->next, ++linked) {
+        ASSERT_EQ(vertex_at(e, linked), (Vec3{v->x, v->y, v->z}));
+    }
+    EXPECT_EQ(linked, kVertices);
+    {
+        const ObjectEntry copy = e;
+        ASSERT_EQ(vertex_total(copy), kVertices);
+        for (std::int32_t k = 0; k < kVertices; ++k) {
+            ASSERT_EQ(vertex_at(copy, k), (Vec3{k, -k, 2 * k}));
+        }
+    }
+    add_to_vertex_normal(e, kVertices - 1, {1, 2, 3});
+    EXPECT_EQ(e.vertex_index.back()->nz, 3);
+    release_records(s.dir, e);
+    EXPECT_EQ(vertex_total(e), 0);
+}
+
 TEST(MeshStore, SingleVertexAtIndexZero) {
     TestStore s;
     ObjectEntry& e = append_entry(s.dir, "One", 2, 0);
     append_vertex(s.dir, e, -5, 6, -7);
     EXPECT_EQ(vertex_at(e, 0), (Vec3{-5, 6, -7}));
-    EXPECT_EQ(e.first_vertex, e.last_vertex);
+    EXPECT_EQ(e.first_vertex->next, nullptr);
 }
 
 // The sums go to the normal of the vertex at that position alone.
@@ -103,9 +132,8 @@ TEST(MeshStore, EveryAppendRedrawsOnce) {
 TEST(MeshStore, TheMeterHoldsEveryRecord) {
     TestStore s;
     fill_five_entries(s);
-    EXPECT_EQ(s.meter.held,
-              static_cast<std::int64_t>(5 * sizeof(ObjectEntry) + 8 * sizeof(VertexRecord) +
-                                        12 * sizeof(FaceRecord)));
+    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(5 * kEntryBytes + 8 * sizeof(VertexRecord) +
+                                                      12 * sizeof(FaceRecord)));
 }
 
 TEST(MeshStore, ReleaseAllRedrawsOncePerVertexOrFaceRecordOnly) {
@@ -241,7 +269,7 @@ TEST(MeshStore, PooledRecordsKeepTheirValuesAndTheMeterCountsEachRecord) {
     EXPECT_EQ(a.first_face, nullptr);
 
     release_records(s.dir, b);
-    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(2 * sizeof(ObjectEntry)));
+    EXPECT_EQ(s.meter.held, static_cast<std::int64_t>(2 * kEntryBytes));
     append_vertex(s.dir, a, 1, 2, 3);
     append_face(s.dir, a, 0, 0, 0);
     EXPECT_EQ(vertex_at(a, 0), (Vec3{1, 2, 3}));
@@ -251,7 +279,7 @@ TEST(MeshStore, PooledRecordsKeepTheirValuesAndTheMeterCountsEachRecord) {
 }
 
 TEST(MeshStore, NoMemoryLeftForARecordIsStatus203) {
-    TestStore s(sizeof(ObjectEntry) + 2 * sizeof(VertexRecord));
+    TestStore s(kEntryBytes + 2 * sizeof(VertexRecord));
     ObjectEntry& e = append_entry(s.dir, "Tight", 2, 0);
     append_vertex(s.dir, e, 1, 1, 1);
     append_vertex(s.dir, e, 2, 2, 2);
