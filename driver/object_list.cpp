@@ -1,6 +1,9 @@
 #include "driver/object_list.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -27,15 +30,32 @@ constexpr std::size_t kListPiece = 16 * 1024;
 }  // namespace
 
 std::string list_line(const SceneObject& object) {
-    std::string line = escaped_name(object.name);
-    line += '\t';
-    line += std::to_string(object.declared_vertices);
-    line += '\t';
-    line += std::to_string(object.declared_faces);
-    line += '\t';
-    line += std::to_string(object.line);
-    line += '\n';
+    std::string line;
+    append_list_line(line, object);
     return line;
+}
+
+void append_list_line(std::string& out, const SceneObject& object) {
+    const std::string_view name = object.name;
+    // Most names need no escape: their bytes are the field.
+    if (std::all_of(name.begin(), name.end(), [](const char ch) {
+            const auto byte = static_cast<unsigned char>(ch);
+            return byte >= 0x20 && byte < 0x7f && byte != '\\';
+        })) {
+        out += name;
+    } else {
+        out += escaped_name(name);
+    }
+    char digits[24];
+    const auto append_field = [&](auto value) {
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        out += '\t';
+        out.append(digits, end.ptr);
+    };
+    append_field(object.declared_vertices);
+    append_field(object.declared_faces);
+    append_field(object.line);
+    out += '\n';
 }
 
 int run_list(const Options& options, std::int64_t available_bytes) {
@@ -83,7 +103,7 @@ int run_list(const Options& options, std::int64_t available_bytes) {
         text.clear();
     };
     for (const SceneObject& object : dir.objects) {
-        text += list_line(object);
+        append_list_line(text, object);
         if (text.size() >= kListPiece) {
             write_out();
         }
