@@ -46,11 +46,11 @@ void append_list_line(std::string& out, const SceneObject& object) {
     } else {
         out += escaped_name(name);
     }
-    char digits[24];
-    const auto append_field = [&](auto value) {
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        out += '\t';
-        out.append(digits, end.ptr);
+    // Each number behind its tab, in one piece.
+    const auto append_field = [&out](auto value) {
+        char field[24] = {'\t'};
+        const std::to_chars_result end = std::to_chars(field + 1, field + sizeof field, value);
+        out.append(field, end.ptr);
     };
     append_field(object.declared_vertices);
     append_field(object.declared_faces);
@@ -98,6 +98,7 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     // Written a few KiB at a time: a scene of many objects holds no copy of
     // the whole list.
     std::string text;
+    text.reserve(kListPiece + 256);
     const auto write_out = [&text] {
         write_standard_output(text);
         text.clear();
