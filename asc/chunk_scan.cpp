@@ -232,9 +232,10 @@ void scan_chunk(TextFile& file, Chunk& chunk, bool lenient) {
     }
 }
 
-void run_chunk(const TextFile& file, bool lenient, Chunk& chunk) {
+// Scans `chunk` with `reader`, a reader of `file` that keeps its buffer
+// from one chunk to the next.
+void run_chunk(TextFile& reader, const TextFile& file, bool lenient, Chunk& chunk) {
     try {
-        TextFile reader;
         share_text_file(reader, file, chunk.start);
         reader.on_scanning_thread = true;
         scan_chunk(reader, chunk, lenient);
@@ -300,12 +301,13 @@ struct ChunkQueue {
 
 // A scanning thread: the chunks not yet taken, in file order.
 void scan_taken_chunks(const TextFile& file, bool lenient, ChunkQueue& queue) {
+    TextFile reader;
     while (!queue.stop.load()) {
         const std::size_t k = queue.next.fetch_add(1);
         if (k >= queue.chunks.size()) {
             return;
         }
-        run_chunk(file, lenient, queue.chunks[k]);
+        run_chunk(reader, file, lenient, queue.chunks[k]);
         {
             const std::lock_guard<std::mutex> lock(queue.mutex);
             queue.done[k] = 1;
