@@ -1,4 +1,5 @@
-// The header pass over chunks of the file, one thread each.
+// The header pass over chunks of the file, on several threads that take
+// the chunks one after another in file order.
 //
 // The file is cut at line starts, so every line belongs to exactly one
 // chunk. A chunk's thread feeds its lines to the two readings of the header
@@ -10,14 +11,19 @@
 // candidate and are never headers). So each thread follows both ways of
 // each reading through its chunk (they soon go alike, at the first line
 // that both take the same way), and the calling thread joins the chunks in
-// file order, each by the ways the chunk in front of it leaves it. The
+// file order, each by the ways the chunk in front of it leaves it, as soon
+// as it is scanned: the objects of the first chunks are handed over while
+// the later ones are still being scanned. The
 // lenient finding of a chunk depends on both readings' ways, since it notes
 // the lenient header lines that are strict candidates: four of them.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,9 @@ constexpr std::size_t kNotShared = ~std::size_t{0};
 // last), then the name. A scene of many small objects so holds a few dozen
 // bytes per object rather than a record and a string each.
 using FoundObjects = std::string;
+
+// The chunks a thread scans, one after another.
+constexpr std::uint64_t kChunksPerThread = 4;
 
 // One way of the strict reading through a chunk.
 struct StrictWay {
@@ -249,9 +258,10 @@ void scan_chunk(TextFile& file, Chunk& chunk, bool lenient) {
     }
 }
 
-void run_chunk(const TextFile& file, bool lenient, Chunk& chunk) {
+// Scans `chunk` with `reader`, a reader of `file` that keeps its buffer
+// from one chunk to the next.
+void run_chunk(TextFile& reader, const TextFile& file, bool lenient, Chunk& chunk) {
     try {
-        TextFile reader;
         share_text_file(reader, file, chunk.start);
         reader.on_scanning_thread = true;
         scan_chunk(reader, chunk, lenient);
@@ -315,6 +325,88 @@ void hand_over_way(Way (&ways)[2], std::size_t shared_from, int taken, std::uint
     }
 }
 
+// What the scanning threads and the calling thread share: the next chunk
+// to scan, and which chunks are scanned.
+struct ChunkQueue {
+    std::vector<Chunk>& chunks;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};  // the objects are no longer handed over
+    std::mutex mutex;
+    std::condition_variable scanned;
+    std::vector<char> done;  // under `mutex`
+
+    explicit ChunkQueue(std::vector<Chunk>& all) : chunks(all), done(all.size(), 0) {}
+};
+
+// A scanning thread: the chunks not yet taken, in file order.
+void scan_taken_chunks(const TextFile& file, bool lenient, ChunkQueue& queue) {
+    TextFile reader;
+    while (!queue.stop.load()) {
+        const std::size_t k = queue.next.fetch_add(1);
+        if (k >= queue.chunks.size()) {
+            return;
+        }
+        run_chunk(reader, file, lenient, queue.chunks[k]);
+        {
+            const std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.done[k] = 1;
+        }
+        queue.scanned.notify_all();
+    }
+}
+
+void wait_until_scanned(ChunkQueue& queue, std::size_t k) {
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    queue.scanned.wait(lock, [&] { return queue.done[k] != 0; });
+}
+
+// Scans the chunks cut at `cuts` on `threads` threads and joins them in file
+// order, each as soon as it and those in front of it are scanned.
+LenientFinding scan_chunks(TextFile& file, bool lenient, const std::vector<std::uint64_t>& cuts,
+                           std::size_t threads, const FoundHeaderFn& found) {
+    std::vector<Chunk> chunks = cut_into_chunks(file, cuts);
+    ChunkQueue queue(chunks);
+
+    LenientFinding finding;
+    const auto join_chunks = [&] {
+        // However the joining ends, no chunk is taken any more.
+        struct StopOnExit {
+            ChunkQueue& queue;
+            ~StopOnExit() { queue.stop.store(true); }
+        } const stop{queue};
+        std::uint64_t base = 0;  // the lines of the chunks in front
+        int strict_taken = 0;    // 1: the chunk's first line is a strict candidate from in front
+        int loose_taken = 0;     // 1: its first line that is not blank is a lenient one
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            wait_until_scanned(queue, k);
+            Chunk& chunk = chunks[k];
+            if (chunk.error) {
+                poll_interrupt();  // a Ctrl-C ends the run from here, as in the plain pass
+                std::rethrow_exception(chunk.error);
+            }
+            if (lenient) {
+                hand_over_way(chunk.loose, chunk.loose_shared_from, loose_taken, base, found);
+            } else {
+                hand_over_way(chunk.strict, chunk.strict_shared_from, strict_taken, base, found);
+            }
+            add_finding(finding, chunk.finding[strict_taken][loose_taken]);
+            strict_taken = chunk.strict[strict_taken].consumes_next ? 1 : 0;
+            if (chunk.not_blank) {
+                // A chunk of blank lines only is read past by a header line in front.
+                loose_taken = chunk.loose[loose_taken].consumes_next ? 1 : 0;
+            }
+            base += chunk.lines;
+            if (chunk.text_ended) {
+                break;
+            }
+        }
+    };
+    run_tasks_beside(
+        std::min(threads, chunks.size()),
+        [&](std::size_t) { scan_taken_chunks(file, lenient, queue); }, join_chunks);
+    return finding;
+}
+
 }  // namespace
 
 LenientFinding scan_headers_in_chunks(TextFile& file, bool lenient, int count,
@@ -324,46 +416,20 @@ LenientFinding scan_headers_in_chunks(TextFile& file, bool lenient, int count,
         throw_os_error(errno, "reading " + file.path);
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    // Several chunks a thread, taken in file order: the objects of the first
+    // ones are handed over while the later ones are still being scanned.
+    const std::uint64_t pieces = static_cast<std::uint64_t>(count) * kChunksPerThread;
     std::vector<std::uint64_t> cuts;
-    for (int k = 1; k < count; ++k) {
-        cuts.push_back(size / static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(k));
+    for (std::uint64_t k = 1; k < pieces; ++k) {
+        cuts.push_back(size / pieces * k);
     }
-    return scan_headers_cut_at(file, lenient, cuts, found);
+    return scan_chunks(file, lenient, cuts, static_cast<std::size_t>(count), found);
 }
 
 LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
                                    const std::vector<std::uint64_t>& cuts,
                                    const FoundHeaderFn& found) {
-    std::vector<Chunk> chunks = cut_into_chunks(file, cuts);
-
-    run_tasks(chunks.size(), [&](std::size_t k) { run_chunk(file, lenient, chunks[k]); });
-
-    LenientFinding finding;
-    std::uint64_t base = 0;  // the lines of the chunks in front
-    int strict_taken = 0;    // 1: the chunk's first line is a strict candidate from in front
-    int loose_taken = 0;     // 1: its first line that is not blank is a lenient one
-    for (Chunk& chunk : chunks) {
-        if (chunk.error) {
-            poll_interrupt();  // a Ctrl-C ends the run from here, as in the plain pass
-            std::rethrow_exception(chunk.error);
-        }
-        if (lenient) {
-            hand_over_way(chunk.loose, chunk.loose_shared_from, loose_taken, base, found);
-        } else {
-            hand_over_way(chunk.strict, chunk.strict_shared_from, strict_taken, base, found);
-        }
-        add_finding(finding, chunk.finding[strict_taken][loose_taken]);
-        strict_taken = chunk.strict[strict_taken].consumes_next ? 1 : 0;
-        if (chunk.not_blank) {
-            // A chunk of blank lines only is read past by a header line in front.
-            loose_taken = chunk.loose[loose_taken].consumes_next ? 1 : 0;
-        }
-        base += chunk.lines;
-        if (chunk.text_ended) {
-            break;
-        }
-    }
-    return finding;
+    return scan_chunks(file, lenient, cuts, cuts.size() + 1, found);
 }
 
 int scan_threads_for(std::uint64_t size, int processors) {

@@ -32,16 +32,17 @@ using FoundHeaderFn = std::function<void(const FoundHeader&)>;
 // when `lenient`) and returns what the lenient one finds.
 LenientFinding scan_headers(TextFile& file, bool lenient, const FoundHeaderFn& found);
 
-// The same pass over the open regular file from its start, cut into `chunks`
-// pieces at line starts, each scanned on a thread of its own (the first on
-// the calling thread, which also takes the chunks of any thread that cannot
-// be started). A read error or Ctrl-C on any thread ends the pass as it
+// The same pass over the open regular file from its start, cut at line
+// starts into a few pieces for each of `chunks` threads, which take them in
+// file order; the calling thread hands each piece's objects over once it and
+// those in front of it are scanned (it scans them itself when no thread
+// can be started). A read error or Ctrl-C on any thread ends the pass as it
 // would end the plain one, once every thread has stopped.
 LenientFinding scan_headers_in_chunks(TextFile& file, bool lenient, int chunks,
                                       const FoundHeaderFn& found);
 
 // The same with a chunk starting at the first line start at or behind each
-// of the rising offsets `cuts`.
+// of the rising offsets `cuts`, and a thread for each chunk.
 LenientFinding scan_headers_cut_at(TextFile& file, bool lenient,
                                    const std::vector<std::uint64_t>& cuts,
                                    const FoundHeaderFn& found);

@@ -24,10 +24,17 @@ struct JoinThreads {
 }  // namespace
 
 void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+    run_tasks_beside(count, task, [] {});
+}
+
+void run_tasks_beside(std::size_t count, const std::function<void(std::size_t)>& task,
+                      const std::function<void()>& beside) {
     if (count == 1) {
         task(0);
+        beside();
         return;
     }
+    std::exception_ptr beside_failure;
     // Room for every failure, taken before any thread starts.
     std::vector<std::exception_ptr> failures(count);
     const auto run_one = [&](std::size_t k) {
@@ -38,9 +45,10 @@ void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) 
         }
     };
     {
-        // The calling thread only waits: a thread started beside a busy one
-        // is often left to share its processor, and two tasks then take as
-        // long as one thread doing both.
+        // The calling thread runs no task of its own (only `beside`): a
+        // thread started beside a busy one is often left to share its
+        // processor, and two tasks then take as long as one thread doing
+        // both.
         std::vector<std::thread> threads;
         threads.reserve(count);
         const JoinThreads join{threads};
@@ -58,6 +66,14 @@ void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task) 
         for (std::size_t k = started; k < count; ++k) {
             run_one(k);
         }
+        try {
+            beside();
+        } catch (...) {
+            beside_failure = std::current_exception();
+        }
+    }
+    if (beside_failure) {
+        std::rethrow_exception(beside_failure);
     }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {

@@ -21,4 +21,11 @@ namespace polyfold {
 // on a thread, base/out_of_memory, is reported by the main thread).
 void run_tasks(std::size_t count, const std::function<void(std::size_t)>& task);
 
+// The same, with `beside` run on the calling thread while the tasks run
+// (once every thread has been started; after the tasks that run on the
+// calling thread, when some thread could not be started). An exception from
+// `beside` is thrown again once every task has ended, ahead of theirs.
+void run_tasks_beside(std::size_t count, const std::function<void(std::size_t)>& task,
+                      const std::function<void()>& beside);
+
 }  // namespace polyfold

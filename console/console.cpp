@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -158,8 +159,24 @@ int cursor_row(const Console& c) {
 
 void write_text(Console& c, std::string_view text) {
     with_renderer(c, [&](auto& r) {
-        for (const char ch : text) {
-            put_char(c, r, static_cast<unsigned char>(ch));
+        // As put_char for each character, a row's piece at a time.
+        Screen& s = c.screen;
+        while (!text.empty()) {
+            const auto room = static_cast<std::size_t>(kScreenColumns + 1 - s.col);
+            const std::string_view piece = text.substr(0, std::min(room, text.size()));
+            render_cells(r, c.pending, piece, quiet(c));
+            const Attr attr = current_attr(s);
+            Cell* cell = &cell_at(s, s.col, s.row);
+            for (const char ch : piece) {
+                *cell++ = Cell{static_cast<unsigned char>(ch), attr};
+            }
+            text.remove_prefix(piece.size());
+            if (piece.size() == room) {
+                s.col = kScreenColumns;
+                to_next_row(c, r);  // the wrap follows a character in column 80 at once
+            } else {
+                s.col += static_cast<int>(piece.size());
+            }
         }
         note_flow(c, r);
     });

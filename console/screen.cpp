@@ -8,8 +8,12 @@ namespace polyfold {
 
 namespace {
 
-std::size_t cell_index(int col, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (col - 1));
+std::size_t cell_index(const Screen& screen, int col, int row) {
+    int stored = row - 1 + screen.top;
+    if (stored >= screen.rows) {
+        stored -= screen.rows;
+    }
+    return static_cast<std::size_t>(stored * kScreenColumns + (col - 1));
 }
 
 // The characters of `value` in decimal, with a "-" when negative.
@@ -39,12 +43,12 @@ Attr current_attr(const Screen& screen) {
 
 const Cell& cell_at(const Screen& screen, int col, int row) {
     settle_readout(screen);
-    return screen.cells[cell_index(col, row)];
+    return screen.cells[cell_index(screen, col, row)];
 }
 
 Cell& cell_at(Screen& screen, int col, int row) {
     settle_readout(screen);
-    return screen.cells[cell_index(col, row)];
+    return screen.cells[cell_index(screen, col, row)];
 }
 
 std::string row_text(const Screen& screen, int row) {
@@ -109,7 +113,7 @@ void settle_readout(const Screen& screen) {
     char digits[24];
     const std::to_chars_result number =
         std::to_chars(digits, digits + sizeof digits, pending.value);
-    Cell* cell = &screen.cells[cell_index(pending.col, pending.row)];
+    Cell* cell = &screen.cells[cell_index(screen, pending.col, pending.row)];
     for (const char* ch = digits; ch != number.ptr; ++ch) {
         *cell++ = Cell{static_cast<unsigned char>(*ch), Attr::high};
     }
@@ -142,10 +146,10 @@ void next_row(Screen& screen) {
     }
     settle_readout(screen);
     ++screen.scrolled;
-    const auto width = static_cast<std::ptrdiff_t>(kScreenColumns);
-    screen.cells.erase(screen.cells.begin(), screen.cells.begin() + width);
-    screen.cells.resize(screen.cells.size() + static_cast<std::size_t>(kScreenColumns),
-                        Cell{' ', current_attr(screen)});
+    // The top row, blanked, becomes the bottom one.
+    Cell* bottom = &screen.cells[cell_index(screen, 1, 1)];
+    std::fill(bottom, bottom + kScreenColumns, Cell{' ', current_attr(screen)});
+    screen.top = screen.top + 1 == screen.rows ? 0 : screen.top + 1;
 }
 
 }  // namespace polyfold

@@ -42,7 +42,11 @@ struct PendingReadout {
 // screen.cpp reaches them only through these functions.
 struct Screen {
     int rows = kDefaultScreenRows;
-    mutable std::vector<Cell> cells;  // rows * kScreenColumns, row-major
+    // rows * kScreenColumns, row by row: row 1 is the stored row `top`, and
+    // the rows below follow it round to the start, so that the rows move up
+    // without moving the cells.
+    mutable std::vector<Cell> cells;
+    int top = 0;
     mutable PendingReadout readout;
     int col = 1;
     int row = 1;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
@@ -44,6 +45,7 @@ void render_below_output(TerminalRenderer& r, std::string& out, const Screen& sc
 // The events that need nothing on a terminal: its cells are sent at the
 // flush, and its cursor stands wherever the last one was sent.
 inline void render_cell(TerminalRenderer&, std::string&, const Cell&, bool) {}
+inline void render_cells(TerminalRenderer&, std::string&, std::string_view, bool) {}
 inline void render_goto(TerminalRenderer&, std::string&, int, int, bool) {}
 inline void render_line_end(TerminalRenderer&, std::string&, int, bool) {}
 inline void render_settle(TerminalRenderer&, int, bool) {}

@@ -1,5 +1,8 @@
 #include "console/transcript_renderer.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "base/cp437.h"
 
 namespace polyfold {
@@ -18,6 +21,15 @@ void put_text(TranscriptRenderer& r, std::string& out, const std::string& text) 
     for (const char ch : text) {
         put(r, out, static_cast<unsigned char>(ch));
     }
+}
+
+// Printable ASCII is its own glyph: such text goes into the transcript as
+// it stands.
+bool is_plain_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](const char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte >= 0x20 && byte < 0x7F;
+    });
 }
 
 void end_line(TranscriptRenderer& r, std::string& out) {
@@ -40,6 +52,31 @@ void render_goto(TranscriptRenderer& r, std::string& out, int col, int row, bool
 void render_cell(TranscriptRenderer& r, std::string& out, const Cell& cell, bool quiet) {
     if (!quiet) {
         put(r, out, cell.ch);
+    }
+}
+
+void render_cells(TranscriptRenderer& r, std::string& out, std::string_view text, bool quiet) {
+    if (quiet) {
+        return;
+    }
+    // Taken up to each end of a transcript line at once; what put does
+    // character by character.
+    while (!text.empty()) {
+        const std::size_t room =
+            r.col < kScreenColumns ? static_cast<std::size_t>(kScreenColumns + 1 - r.col) : 1;
+        const std::string_view piece = text.substr(0, std::min(room, text.size()));
+        if (is_plain_ascii(piece)) {
+            out.append(piece);
+            r.col += static_cast<int>(piece.size());
+            if (r.col > kScreenColumns) {
+                end_line(r, out);
+            }
+        } else {
+            for (const char ch : piece) {
+                put(r, out, static_cast<unsigned char>(ch));
+            }
+        }
+        text.remove_prefix(piece.size());
     }
 }
 

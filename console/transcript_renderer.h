@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 
@@ -31,6 +32,10 @@ void render_goto(TranscriptRenderer& r, std::string& out, int col, int row, bool
 
 // The character `cell.ch` was written at the cursor.
 void render_cell(TranscriptRenderer& r, std::string& out, const Cell& cell, bool quiet);
+
+// The characters `text` were written from the cursor on, all on its row:
+// as render_cell for each of them in turn.
+void render_cells(TranscriptRenderer& r, std::string& out, std::string_view text, bool quiet);
 
 // A line end on screen row `row`, before the cursor moves down.
 void render_line_end(TranscriptRenderer& r, std::string& out, int row, bool quiet);

@@ -1,6 +1,9 @@
 #include "driver/object_list.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -27,15 +30,32 @@ constexpr std::size_t kListPiece = 16 * 1024;
 }  // namespace
 
 std::string list_line(const SceneObject& object) {
-    std::string line = escaped_name(object.name);
-    line += '\t';
-    line += std::to_string(object.declared_vertices);
-    line += '\t';
-    line += std::to_string(object.declared_faces);
-    line += '\t';
-    line += std::to_string(object.line);
-    line += '\n';
+    std::string line;
+    append_list_line(line, object);
     return line;
+}
+
+void append_list_line(std::string& out, const SceneObject& object) {
+    const std::string_view name = object.name;
+    // Most names need no escape: their bytes are the field.
+    if (std::all_of(name.begin(), name.end(), [](const char ch) {
+            const auto byte = static_cast<unsigned char>(ch);
+            return byte >= 0x20 && byte < 0x7f && byte != '\\';
+        })) {
+        out += name;
+    } else {
+        out += escaped_name(name);
+    }
+    // Each number behind its tab, in one piece.
+    const auto append_field = [&out](auto value) {
+        char field[24] = {'\t'};
+        const std::to_chars_result end = std::to_chars(field + 1, field + sizeof field, value);
+        out.append(field, end.ptr);
+    };
+    append_field(object.declared_vertices);
+    append_field(object.declared_faces);
+    append_field(object.line);
+    out += '\n';
 }
 
 int run_list(const Options& options, std::int64_t available_bytes) {
@@ -78,12 +98,13 @@ int run_list(const Options& options, std::int64_t available_bytes) {
     // Written a few KiB at a time: a scene of many objects holds no copy of
     // the whole list.
     std::string text;
+    text.reserve(kListPiece + 256);
     const auto write_out = [&text] {
         write_standard_output(text);
         text.clear();
     };
     for (const SceneObject& object : dir.objects) {
-        text += list_line(object);
+        append_list_line(text, object);
         if (text.size() >= kListPiece) {
             write_out();
         }

@@ -17,6 +17,9 @@ namespace polyfold {
 // dialogue's table joins into the entry of the same name before it.
 std::string list_line(const SceneObject& object);
 
+// The same line appended to `out`.
+void append_list_line(std::string& out, const SceneObject& object);
+
 // Writes the list on standard output, or the error on standard error (and
 // nothing on standard output) when the file cannot be opened or holds no
 // Tri-mesh object. A strict scan that leaves out objects the lenient

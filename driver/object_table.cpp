@@ -1,6 +1,9 @@
 #include "driver/object_table.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "base/cp437.h"
@@ -15,21 +18,30 @@ namespace {
 constexpr std::string_view kRule =
     "--------------------------------------------------------------------------------";
 
-void write_blanks(Console& console, int count) {
-    constexpr std::string_view kBlanks = "                                        ";
-    while (count > 0) {
-        const std::size_t now =
-            std::min<std::size_t>(static_cast<std::size_t>(count), kBlanks.size());
-        write_text(console, kBlanks.substr(0, now));
-        count -= static_cast<int>(now);
+// Blanks up to a cell's width, then the rule in front of the next cell
+// (`bar`: "| ", or "|" at the row's end), as one piece of text.
+void write_blanks_then(Console& console, int count, std::string_view bar) {
+    constexpr std::string_view kBlanks = "                                        | ";
+    constexpr std::size_t kMost = kBlanks.size() - 2;
+    std::size_t blanks = count > 0 ? static_cast<std::size_t>(count) : 0;
+    for (; blanks > kMost; blanks -= kMost) {
+        write_text(console, kBlanks.substr(0, kMost));
     }
+    write_text(console, kBlanks.substr(kMost - blanks, blanks + bar.size()));
 }
 
-// One column cell: "| ", the value highlighted, blanks up to `width`.
-void write_column(Console& console, std::string_view value, int width) {
-    write_text(console, "| ");
+// One column cell behind its "| ": the value highlighted, blanks up to
+// `width`, then `bar`.
+void write_column(Console& console, std::string_view value, int width, std::string_view bar) {
     write_highlighted(console, value);
-    write_blanks(console, width - static_cast<int>(value.size()));
+    write_blanks_then(console, width - static_cast<int>(value.size()), bar);
+}
+
+// A count as the table shows it.
+std::string_view count_text(std::uint64_t count, std::array<char, 24>& digits) {
+    const std::to_chars_result end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), count);
+    return {digits.data(), static_cast<std::size_t>(end.ptr - digits.data())};
 }
 
 bool has_entry(const ObjectDirectory& dir, const std::string& name) {
@@ -62,12 +74,13 @@ void show_object_table(Console& console, const ObjectDirectory& dir) {
                "| Object name       | Number of vertices | Number of faces   | Create normals  |");
     write_text(console,
                "|-------------------|--------------------|-------------------|-----------------|");
+    std::array<char, 24> digits{};
     for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-        write_column(console, e->Name, 18);
-        write_column(console, std::to_string(e->VertexCount), 19);
-        write_column(console, std::to_string(e->FaceCount), 18);
-        write_column(console, e->CreateNormals ? "YES" : "NO", 16);
-        write_text(console, "|");
+        write_text(console, "| ");
+        write_column(console, e->Name, 18, "| ");
+        write_column(console, count_text(e->VertexCount, digits), 19, "| ");
+        write_column(console, count_text(e->FaceCount, digits), 18, "| ");
+        write_column(console, e->CreateNormals ? "YES" : "NO", 16, "|");
     }
     write_line(console, kRule);
 }

@@ -1,11 +1,13 @@
 // run_tasks: every task once, a single one on the caller and several each on
 // a thread of its own; a failure on a thread comes back to the caller once all
-// have ended.
+// have ended. run_tasks_beside: the caller's own part runs while the threads
+// do, and its failure comes first.
 #include "base/parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -62,6 +64,53 @@ TEST(RunTasks, AFailureOnAThreadIsThrownOnTheCallerOnceAllHaveEnded) {
                            }),
                  std::runtime_error);
     EXPECT_EQ(ended, 3);  // the threads' tasks ran to their end all the same
+}
+
+// The caller's part runs beside the tasks: here each task waits for what
+// the caller's part gives it, and the caller's part for every task.
+TEST(RunTasks, BesideRunsOnTheCallerWhileTheTasksRun) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> given{0};
+    std::atomic<int> waited{0};
+    std::atomic<int> saw_it{0};
+    const auto task = [&](std::size_t) {
+        ++waited;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (given.load() == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        saw_it += given.load();
+    };
+    std::thread::id beside_on;
+    run_tasks_beside(4, task, [&] {
+        beside_on = std::this_thread::get_id();
+        while (waited.load() < 4) {
+            std::this_thread::yield();
+        }
+        given = 1;
+    });
+    EXPECT_EQ(beside_on, caller);
+    EXPECT_EQ(saw_it, 4);
+
+    // One task runs on the caller, before its part.
+    std::vector<int> order;
+    run_tasks_beside(
+        1, [&](std::size_t) { order.push_back(1); }, [&] { order.push_back(2); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(RunTasks, AFailureBesideIsThrownOnceTheTasksHaveEndedAheadOfTheirs) {
+    std::atomic<int> ended{0};
+    const auto task = [&](std::size_t k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (k == 0) {
+            throw std::bad_alloc();
+        }
+        ++ended;
+    };
+    EXPECT_THROW(run_tasks_beside(3, task, [] { throw std::runtime_error("beside"); }),
+                 std::runtime_error);
+    EXPECT_EQ(ended, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The console's facade: writing numbers, closing a console that was never
-// opened, and long output sent as it is made.
+// opened, long output sent as it is made, and text written at once as it
+// would be character by character.
 #include "console/console.h"
 
 #include <fcntl.h>
@@ -85,6 +86,67 @@ TEST(ScreenModel, LongOutputIsSentAsItIsWritten) {
             support::replay(terminal, output);
             EXPECT_EQ(support::terminal_difference(terminal, c), "");
             EXPECT_EQ(row_text(c.screen, c.screen.rows - 1), "row 2999" + std::string(60, '.'));
+        }
+    }
+}
+
+// write_text takes its text a row's piece at a time: the bytes sent, the
+// cells, their attributes and the cursor are those of the same characters
+// written one by one, wherever the text starts and ends, with glyphs that
+// are no ASCII, wraps at column 80, rows that move up, and a part kept out
+// of the transcript.
+TEST(ScreenModel, TextWrittenAtOnceIsTextWrittenCharacterByCharacter) {
+    const std::string glyphs = std::string("box \x01\x7f\x81\xdb\xff") + '\0' + "end";
+    const std::string texts[] = {
+        std::string(79, 'a'),
+        std::string(80, 'b'),
+        std::string(81, 'c'),
+        std::string(200, 'd'),
+        glyphs + std::string(75, 'e') + glyphs,
+        std::string(70, 'f') + glyphs + glyphs,
+        "del \x7f alone",
+        "\x1b[1m esc alone",
+        std::string(85, 'g') + '\x80',
+    };
+    for (const RendererKind kind : {RendererKind::transcript, RendererKind::terminal}) {
+        for (const int start : {1, 2, 40, 79, 80}) {
+            TestConsole whole({.renderer = kind, .rows = 8});
+            TestConsole single({.renderer = kind, .rows = 8});
+            for (TestConsole* t : {&whole, &single}) {
+                Console& c = t->console;
+                for (int round = 0; round < 3; ++round) {
+                    goto_xy(c, start, cursor_row(c));
+                    for (std::size_t k = 0; k < std::size(texts); ++k) {
+                        if (k % 2 == 1) {
+                            highlight_on(c);
+                        }
+                        if (round == 1 && k == 2) {
+                            ++c.flow.quiet;  // as a gauge redraw writes
+                        }
+                        if (t == &whole) {
+                            write_text(c, texts[k]);
+                        } else {
+                            for (const char ch : texts[k]) {
+                                write_char(c, static_cast<unsigned char>(ch));
+                            }
+                        }
+                        if (round == 1 && k == 2) {
+                            --c.flow.quiet;
+                        }
+                        highlight_off(c);
+                    }
+                    line_end(c);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "from column " << start);
+            EXPECT_EQ(take_output(whole), take_output(single));
+            EXPECT_EQ(whole.console.screen.col, single.console.screen.col);
+            EXPECT_EQ(whole.console.screen.row, single.console.screen.row);
+            for (int row = 1; row <= whole.console.screen.rows; ++row) {
+                const Cell* a = row_cells(whole.console.screen, row);
+                const Cell* b = row_cells(single.console.screen, row);
+                EXPECT_TRUE(std::equal(a, a + kScreenColumns, b)) << "row " << row;
+            }
         }
     }
 }
