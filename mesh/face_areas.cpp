@@ -78,6 +78,7 @@ std::string face_area_warning(const std::string& name, const AreaFinding& findin
 
 std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
     std::vector<Vec3> out;
+    out.reserve(static_cast<std::size_t>(vertex_total(entry)));
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
         out.push_back({v->x, v->y, v->z});
     }
@@ -86,6 +87,7 @@ std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
 
 std::vector<FaceCorners> entry_faces(const ObjectEntry& entry) {
     std::vector<FaceCorners> out;
+    out.reserve(static_cast<std::size_t>(face_total(entry)));
     for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
         out.push_back({f->a, f->b, f->c});
     }

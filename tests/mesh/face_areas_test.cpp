@@ -37,6 +37,17 @@ TEST(FaceAreas, NoAreaIsAZeroCrossProduct) {
         {"spans 2^32 on one line", {kMin, kMin, 0}, {0, 0, 0}, {kMax, kMax, 0}, true},
         {"spans 2^32, one unit off", {kMin, kMin, 0}, {0, 0, 0}, {kMax, kMax - 1, 0}, false},
         {"spans 2^32 each way", {kMin, kMin, 0}, {kMax, kMin, 0}, {kMin, kMax, 0}, false},
+        // Sides at the edges of 32 bits (-2^31 and 2^31 - 1), whose products
+        // still fit in 64, and one side of 2^31, whose products do not.
+        {"sides of 2^31 - 1 on one line", {0, 0, 0}, {kMax, kMax, 0}, {-kMax, -kMax, 0}, true},
+        {"sides of 2^31 - 1, one unit off",
+         {0, 0, 0},
+         {kMax, kMax, 0},
+         {-kMax, 1 - kMax, 0},
+         false},
+        {"sides of -2^31, one unit off", {-1, -1, 0}, {kMax, kMax, 0}, {kMax, kMax - 1, 0}, false},
+        {"a side of 2^31, one unit off", {0, 0, 0}, {kMin, kMin, 0}, {kMin, kMin + 1, 0}, false},
+        {"a side of 2^31 on one line", {0, 0, 0}, {kMin, kMin, kMin}, {-1, -1, -1}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(has_no_area(c.a, c.b, c.c), c.no_area) << c.label;
