@@ -214,9 +214,11 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
     const List vertices{{'X', 'Y', 'Z'}, vertex_marker};
     const List faces{{'A', 'B', 'C'}, face_marker};
     bool too_large = false;
+    // Nothing but the records' redraws reaches the screen while the lines are read.
+    RedrawRun redraws;
     const bool vertices_done = read_vertices(file, vertices, line, scale, multiply, too_large,
                                              [&](std::int32_t x, std::int32_t y, std::int32_t z) {
-                                                 append_vertex(dir, *entry, x, y, z);
+                                                 append_vertex(dir, *entry, x, y, z, &redraws);
                                              });
     if (too_large) {
         close_text_file(file);
@@ -227,7 +229,7 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
                                 const std::int32_t a = read_index(l, 'A', pos);
                                 const std::int32_t b = read_index(l, 'B', pos);
                                 const std::int32_t c = read_index(l, 'C', pos);
-                                append_face(dir, *entry, a, b, c);
+                                append_face(dir, *entry, a, b, c, &redraws);
                             });
     const bool unchanged = still_scanned_file(file, dir);
     close_text_file(file);

@@ -125,12 +125,22 @@ ObjectEntry entry_of_its_own(const SceneObject& object);
 ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::int32_t line,
                           std::uint64_t offset);
 
-// Allocates a vertex (or face) record, redraws the gauge, and links it at the
-// end of the entry's list.
+// Records appended or released one after another with nothing else put on
+// the screen in between (a mesh read, a release): the read-out is redrawn
+// for the first record and then for every record that moves its figure, the
+// free kilobytes of the meter. The redraws left out would have drawn the
+// figure already shown, at the place it is shown. Without a meter every
+// record redraws.
+struct RedrawRun {
+    std::int64_t shown_kb = -1;  // the figure of the run's last redraw; none yet
+};
+
+// Allocates a vertex (or face) record, links it at the end of the entry's
+// list and redraws the gauge (within `run`, when its figure moved).
 void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
-                   std::int32_t z);
+                   std::int32_t z, RedrawRun* run = nullptr);
 void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
-                 std::int32_t c);
+                 std::int32_t c, RedrawRun* run = nullptr);
 
 // Number of vertex (face) records in the entry's list.
 std::int32_t vertex_total(const ObjectEntry& entry);
@@ -148,12 +158,13 @@ void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 v);
 ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name);
 
 // Releases the entry's vertex records, then its face records, with a gauge
-// redraw after each; the entry itself stays.
-void release_records(ObjectDirectory& dir, ObjectEntry& entry);
+// redraw after each (within `run`, when its figure moved); the entry itself
+// stays.
+void release_records(ObjectDirectory& dir, ObjectEntry& entry, RedrawRun* run = nullptr);
 
 // Releases every record in directory order: each entry's vertices, then its
-// faces (a gauge redraw after each), then the entry itself (no redraw); the
-// list of objects is emptied with them.
-void release_all(ObjectDirectory& dir);
+// faces (a gauge redraw after each, as release_records), then the entry
+// itself (no redraw); the list of objects is emptied with them.
+void release_all(ObjectDirectory& dir, RedrawRun* run = nullptr);
 
 }  // namespace polyfold
