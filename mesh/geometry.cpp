@@ -1,5 +1,6 @@
 #include "mesh/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -135,10 +136,16 @@ bool has_no_area(Vec3 a, Vec3 b, Vec3 c) {
 CenterResult center_mesh(ObjectEntry& entry) {
     std::int64_t sx = 0, sy = 0, sz = 0;
     std::int64_t count = 0;
+    Vec3 low{}, high{};
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
+        if (count == 0) {
+            low = high = {v->x, v->y, v->z};
+        }
         sx += v->x;
         sy += v->y;
         sz += v->z;
+        low = {std::min(low.x, v->x), std::min(low.y, v->y), std::min(low.z, v->z)};
+        high = {std::max(high.x, v->x), std::max(high.y, v->y), std::max(high.z, v->z)};
         ++count;
     }
     if (count == 0) {
@@ -149,11 +156,11 @@ CenterResult center_mesh(ObjectEntry& entry) {
     const std::int64_t mz = sz / count;
 
     // Every centred coordinate is checked before any is moved, so an object
-    // that cannot be centred is left as it was read.
-    for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
-        if (!fits32(v->x - mx) || !fits32(v->y - my) || !fits32(v->z - mz)) {
-            return CenterResult::too_large;
-        }
+    // that cannot be centred is left as it was read: the smallest and the
+    // largest of each axis are the ones furthest from the mean.
+    if (!fits32(low.x - mx) || !fits32(high.x - mx) || !fits32(low.y - my) ||
+        !fits32(high.y - my) || !fits32(low.z - mz) || !fits32(high.z - mz)) {
+        return CenterResult::too_large;
     }
     for (VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
         v->x = static_cast<std::int32_t>(v->x - mx);
@@ -164,15 +171,14 @@ CenterResult center_mesh(ObjectEntry& entry) {
 }
 
 void compute_normals(ObjectEntry& entry, std::int16_t normal_size) {
+    // Each face's normal goes to its corners' sums at once: the sums are
+    // wrapping 32-bit additions, whose order does not change them.
     for (FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
         const Vec3 n = face_normal(vertex_at(entry, f->a), vertex_at(entry, f->b),
                                    vertex_at(entry, f->c), normal_size);
         f->nx = n.x;
         f->ny = n.y;
         f->nz = n.z;
-    }
-    for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
-        const Vec3 n{f->nx, f->ny, f->nz};
         add_to_vertex_normal(entry, f->a, n);
         add_to_vertex_normal(entry, f->b, n);
         add_to_vertex_normal(entry, f->c, n);
