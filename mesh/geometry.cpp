@@ -40,10 +40,14 @@ FaceSides face_sides(Vec3 a, Vec3 b, Vec3 c) {
 // most 62 bits and each component of the cross product fits in 64, as it
 // does for nearly every face.
 bool within_64_bits(const FaceSides& s) {
-    const auto fits = [](std::int64_t d) {
-        return static_cast<std::uint64_t>(d + (std::int64_t{1} << 31)) < (std::uint64_t{1} << 32);
+    // A difference d lies within 32 bits when d + 2^31, unsigned, has no bit
+    // above the 32nd; the six are tested in one.
+    const auto lifted = [](std::int64_t d) {
+        return static_cast<std::uint64_t>(d + (std::int64_t{1} << 31));
     };
-    return fits(s.d1x) & fits(s.d1y) & fits(s.d1z) & fits(s.d2x) & fits(s.d2y) & fits(s.d2z);
+    return ((lifted(s.d1x) | lifted(s.d1y) | lifted(s.d1z) | lifted(s.d2x) | lifted(s.d2y) |
+             lifted(s.d2z)) >>
+            32) == 0;
 }
 
 // (A - B) × (A - C), exactly.
