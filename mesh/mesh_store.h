@@ -1,8 +1,9 @@
 // The mesh store: the directory of objects found in the scene and, for the
 // chosen object, its vertex and face records. Every record lives until it is
 // released; every allocation, and every release of a vertex or face record,
-// redraws the memory read-out through the directory's hook and moves the
-// memory meter by the record's size. Entries are allocated one by one;
+// redraws the memory read-out through the directory's hook (within a run of
+// records, only when its figure moves: RedrawRun) and moves the memory
+// meter by the record's size. Entries are allocated one by one;
 // vertex and face records are taken from blocks of many (a record pool), so
 // that a mesh of 65,535 vertices costs a few dozen allocations, not 65,535.
 // An index kept beside the vertex list reaches a vertex by its 0-based
