@@ -16,8 +16,6 @@ namespace polyfold {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
-
 // A line seen through its colons: every pair ("X:", "A:") and every end
 // marker ends with one, so finding the colons once is all the searching a
 // line needs.
@@ -41,40 +39,42 @@ std::string end_marker(std::string_view word, std::uint16_t count) {
     return marker;
 }
 
-// The colon of the first pair `letter` ":" whose letter stands at `from` or
-// behind it, or npos.
-std::size_t pair_colon(const PairLine& line, char letter, std::size_t from) {
-    for (std::size_t k = 0; k < line.count; ++k) {
+// Where the reading of a line's pairs stands: the character position, and
+// the first of the line's colons that may still end a pair behind it (the
+// colons before it lie at or before the last pair found).
+struct PairCursor {
+    std::size_t pos = 0;
+    std::size_t colon = 0;
+};
+
+// Finds the pair `letter` ":" whose colon lies at the cursor's position or
+// behind it (its letter may stand at pos - 1) and moves the cursor behind the
+// colon and the blanks that follow. False, with the cursor unchanged, when
+// the line holds no such pair.
+bool find_pair(const PairLine& line, char letter, PairCursor& at) {
+    const std::size_t from = at.pos == 0 ? 0 : at.pos - 1;
+    for (std::size_t k = at.colon; k < line.count; ++k) {
         const std::size_t colon = line.colons[k];
         if (colon > from && line.text[colon - 1] == letter) {
-            return colon;
+            at.colon = k + 1;
+            at.pos = colon + 1;
+            skip_blanks(line.text, at.pos);
+            return true;
         }
     }
-    return npos;
-}
-
-// Finds the pair `letter` ":" whose colon lies at `pos` or behind it (its
-// letter may stand at pos - 1) and moves pos behind the colon and the blanks
-// that follow. False, with pos unchanged, when the line holds no such pair.
-bool find_pair(const PairLine& line, char letter, std::size_t& pos) {
-    const std::size_t colon = pair_colon(line, letter, pos == 0 ? 0 : pos - 1);
-    if (colon == npos) {
-        return false;
-    }
-    pos = colon + 1;
-    skip_blanks(line.text, pos);
-    return true;
+    return false;
 }
 
 // One coordinate behind its pair: an optional "-", the digit run, divided by
 // scale (32-bit, truncating toward zero). 0 when the pair is missing. With
 // a multiplier (not 0), the number with its fraction is multiplied first;
 // `too_large` is set when that product is beyond 32 bits.
-std::int32_t read_coordinate(const PairLine& line, char letter, std::size_t& pos,
-                             std::int32_t scale, std::int32_t multiply, bool& too_large) {
-    if (!find_pair(line, letter, pos)) {
+std::int32_t read_coordinate(const PairLine& line, char letter, PairCursor& at, std::int32_t scale,
+                             std::int32_t multiply, bool& too_large) {
+    if (!find_pair(line, letter, at)) {
         return 0;
     }
+    std::size_t& pos = at.pos;
     bool negative = false;
     if (pos < line.text.size() && line.text[pos] == '-') {
         negative = true;
@@ -96,11 +96,11 @@ std::int32_t read_coordinate(const PairLine& line, char letter, std::size_t& pos
 }
 
 // One face index behind its pair: the digit run, no sign, no division.
-std::int32_t read_index(const PairLine& line, char letter, std::size_t& pos) {
-    if (!find_pair(line, letter, pos)) {
+std::int32_t read_index(const PairLine& line, char letter, PairCursor& at) {
+    if (!find_pair(line, letter, at)) {
         return 0;
     }
-    return digit_run(line.text, pos);
+    return digit_run(line.text, at.pos);
 }
 
 // A list of the object, its vertices or its faces: the letters of the three
@@ -168,10 +168,10 @@ bool read_vertices(TextFile& file, const List& vertices, PairLine& line, std::in
         if (too_large) {
             return;
         }
-        std::size_t pos = 0;
-        const std::int32_t x = read_coordinate(l, 'X', pos, scale, multiply, too_large);
-        const std::int32_t y = read_coordinate(l, 'Y', pos, scale, multiply, too_large);
-        const std::int32_t z = read_coordinate(l, 'Z', pos, scale, multiply, too_large);
+        PairCursor at;
+        const std::int32_t x = read_coordinate(l, 'X', at, scale, multiply, too_large);
+        const std::int32_t y = read_coordinate(l, 'Y', at, scale, multiply, too_large);
+        const std::int32_t z = read_coordinate(l, 'Z', at, scale, multiply, too_large);
         if (!too_large) {
             take(x, y, z);
         }
@@ -214,20 +214,22 @@ MeshReadResult read_entry_mesh(ObjectDirectory& dir, ObjectEntry& chosen,
     const List vertices{{'X', 'Y', 'Z'}, vertex_marker};
     const List faces{{'A', 'B', 'C'}, face_marker};
     bool too_large = false;
+    // Nothing but the records' redraws reaches the screen while the lines are read.
+    RedrawRun redraws;
     const bool vertices_done = read_vertices(file, vertices, line, scale, multiply, too_large,
                                              [&](std::int32_t x, std::int32_t y, std::int32_t z) {
-                                                 append_vertex(dir, *entry, x, y, z);
+                                                 append_vertex(dir, *entry, x, y, z, &redraws);
                                              });
     if (too_large) {
         close_text_file(file);
         return MeshReadResult::coordinate_too_large;
     }
     const bool faces_done = vertices_done && read_list(file, faces, line, [&](const PairLine& l) {
-                                std::size_t pos = 0;
-                                const std::int32_t a = read_index(l, 'A', pos);
-                                const std::int32_t b = read_index(l, 'B', pos);
-                                const std::int32_t c = read_index(l, 'C', pos);
-                                append_face(dir, *entry, a, b, c);
+                                PairCursor at;
+                                const std::int32_t a = read_index(l, 'A', at);
+                                const std::int32_t b = read_index(l, 'B', at);
+                                const std::int32_t c = read_index(l, 'C', at);
+                                append_face(dir, *entry, a, b, c, &redraws);
                             });
     const bool unchanged = still_scanned_file(file, dir);
     close_text_file(file);

@@ -258,11 +258,12 @@ bool convert_chosen_object(Run& run, const ConversionSettings& settings) {
 void release_records(Run& run, ObjectEntry* entry) {
     write_text(run.console, "Deallocating memory... ");
     const int row = cursor_row(run.console);
+    RedrawRun redraws;  // nothing else is written until " done"
     if (entry != nullptr) {
-        release_records(run.directory, *entry);
+        release_records(run.directory, *entry, &redraws);
     } else {
-        release_records(run.directory, run.own_entry);
-        release_all(run.directory);
+        release_records(run.directory, run.own_entry, &redraws);
+        release_all(run.directory, &redraws);
     }
     write_done(run.console, 24, row, "       done");
 }

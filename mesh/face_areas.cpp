@@ -40,16 +40,12 @@ std::int32_t count_faces_without_area(std::span<const Vec3> positions,
     return count;
 }
 
-std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
-                                            std::span<const FaceCorners> faces,
-                                            std::int32_t multiply,
-                                            const PositionsAt& positions_at) {
-    AreaFinding finding;
-    finding.faces = static_cast<std::int32_t>(faces.size());
-    finding.without_area = count_faces_without_area(positions, faces);
-    if (!too_many(finding.without_area, finding.faces)) {
-        return std::nullopt;
-    }
+namespace {
+
+// The smallest multiplier that keeps the faces, for an object of which too
+// many have no area (finding holds the counts).
+AreaFinding with_keeping_multiply(AreaFinding finding, std::span<const FaceCorners> faces,
+                                  std::int32_t multiply, const PositionsAt& positions_at) {
     constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
     for (std::int64_t m = std::int64_t{multiply > 0 ? multiply : 1} * 10; m <= kMost; m *= 10) {
         const std::optional<std::vector<Vec3>> at = positions_at(static_cast<std::int32_t>(m));
@@ -62,6 +58,42 @@ std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
         }
     }
     return finding;
+}
+
+}  // namespace
+
+std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
+                                            std::span<const FaceCorners> faces,
+                                            std::int32_t multiply,
+                                            const PositionsAt& positions_at) {
+    AreaFinding finding;
+    finding.faces = static_cast<std::int32_t>(faces.size());
+    finding.without_area = count_faces_without_area(positions, faces);
+    if (!too_many(finding.without_area, finding.faces)) {
+        return std::nullopt;
+    }
+    return with_keeping_multiply(finding, faces, multiply, positions_at);
+}
+
+std::optional<AreaFinding> check_entry_face_areas(const ObjectEntry& entry, std::int32_t multiply,
+                                                  const PositionsAt& positions_at) {
+    // Counted on the records themselves: the lists are copied only for the
+    // search, which few objects need.
+    AreaFinding finding;
+    const std::int32_t vertices = vertex_total(entry);
+    for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
+        ++finding.faces;
+        if (names_a_position(f->a, static_cast<std::size_t>(vertices)) &&
+            names_a_position(f->b, static_cast<std::size_t>(vertices)) &&
+            names_a_position(f->c, static_cast<std::size_t>(vertices)) &&
+            has_no_area(vertex_at(entry, f->a), vertex_at(entry, f->b), vertex_at(entry, f->c))) {
+            ++finding.without_area;
+        }
+    }
+    if (!too_many(finding.without_area, finding.faces)) {
+        return std::nullopt;
+    }
+    return with_keeping_multiply(finding, entry_faces(entry), multiply, positions_at);
 }
 
 std::string face_area_warning(const std::string& name, const AreaFinding& finding) {
@@ -78,6 +110,7 @@ std::string face_area_warning(const std::string& name, const AreaFinding& findin
 
 std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
     std::vector<Vec3> out;
+    out.reserve(static_cast<std::size_t>(vertex_total(entry)));
     for (const VertexRecord* v = entry.first_vertex; v != nullptr; v = v->next) {
         out.push_back({v->x, v->y, v->z});
     }
@@ -86,6 +119,7 @@ std::vector<Vec3> entry_positions(const ObjectEntry& entry) {
 
 std::vector<FaceCorners> entry_faces(const ObjectEntry& entry) {
     std::vector<FaceCorners> out;
+    out.reserve(static_cast<std::size_t>(face_total(entry)));
     for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
         out.push_back({f->a, f->b, f->c});
     }

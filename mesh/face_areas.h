@@ -49,6 +49,10 @@ std::optional<AreaFinding> check_face_areas(std::span<const Vec3> positions,
                                             std::span<const FaceCorners> faces,
                                             std::int32_t multiply, const PositionsAt& positions_at);
 
+// check_face_areas for the positions and faces of an entry, in list order.
+std::optional<AreaFinding> check_entry_face_areas(const ObjectEntry& entry, std::int32_t multiply,
+                                                  const PositionsAt& positions_at);
+
 // The warning line of what the check found about the object `name`, one
 // wording for the converter and the importer alike: "Warning: 521 of 573
 // faces of bmain have no area in whole units; --multiply 100 keeps them",

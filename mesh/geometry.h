@@ -27,6 +27,10 @@ void compute_normals(ObjectEntry& entry, std::int16_t normal_size);
 // lie on one line), so that its normal is 0, 0, 0.
 bool has_no_area(Vec3 a, Vec3 b, Vec3 c);
 
+// The nearest integer to `value`, halves away from zero, as std::round
+// gives it, for every value whose result fits in 32 bits.
+std::int32_t round_half_away(double value);
+
 struct BadFace {
     std::int32_t face = 0;   // 0-based position in the face list
     std::int32_t index = 0;  // the index that names no vertex

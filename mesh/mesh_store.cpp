@@ -8,6 +8,7 @@
 #include <new>
 #include <type_traits>
 
+#include "base/interrupt.h"
 #include "base/run_error.h"
 
 namespace polyfold {
@@ -123,6 +124,23 @@ void redraw(ObjectDirectory& dir) {
     if (dir.on_change) {
         dir.on_change();
     }
+}
+
+// A record's redraw, left out within a run when it would show the figure
+// the run's last one showed. A Ctrl-C is still noticed where the redraw
+// would have noticed it, also while the figure stands still (at 0).
+void redraw(ObjectDirectory& dir, RedrawRun* run) {
+    if (run != nullptr && dir.meter != nullptr) {
+        const std::int64_t kb = free_memory_kb(*dir.meter);
+        if (kb == run->shown_kb) {
+            if (interrupt_requested()) {
+                poll_interrupt();
+            }
+            return;
+        }
+        run->shown_kb = kb;
+    }
+    redraw(dir);
 }
 
 // Wrapping 32-bit addition: a sum of many normals may leave the 32-bit range,
@@ -261,7 +279,7 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint
 }
 
 void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
-                   std::int32_t z) {
+                   std::int32_t z, RedrawRun* run) {
     entry.vertex_index.reserve_one();
     VertexRecord* v = allocate_record<VertexRecord>(dir, dir.vertex_pool);
     v->x = x;
@@ -273,11 +291,11 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
         entry.vertex_index.back()->next = v;
     }
     entry.vertex_index.push_back(v);
-    redraw(dir);
+    redraw(dir, run);
 }
 
 void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
-                 std::int32_t c) {
+                 std::int32_t c, RedrawRun* run) {
     FaceRecord* f = allocate_record<FaceRecord>(dir, dir.face_pool);
     f->a = a;
     f->b = b;
@@ -288,7 +306,7 @@ void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::
         entry.last_face->next = f;
     }
     entry.last_face = f;
-    redraw(dir);
+    redraw(dir, run);
 }
 
 std::int32_t vertex_total(const ObjectEntry& entry) {
@@ -329,24 +347,24 @@ ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name) {
 // Every record leaves its list before it is freed and the read-out is
 // redrawn: a redraw may end the run (Ctrl-C), and the store must then still
 // hold only live records, for the release that follows.
-void release_records(ObjectDirectory& dir, ObjectEntry& entry) {
+void release_records(ObjectDirectory& dir, ObjectEntry& entry, RedrawRun* run) {
     entry.vertex_index.clear();
     while (VertexRecord* v = entry.first_vertex) {
         entry.first_vertex = v->next;
         release_record(dir, dir.vertex_pool, v);
-        redraw(dir);
+        redraw(dir, run);
     }
     while (FaceRecord* f = entry.first_face) {
         entry.first_face = f->next;
         release_record(dir, dir.face_pool, f);
-        redraw(dir);
+        redraw(dir, run);
     }
     entry.last_face = nullptr;
 }
 
-void release_all(ObjectDirectory& dir) {
+void release_all(ObjectDirectory& dir, RedrawRun* run) {
     while (ObjectEntry* entry = dir.first) {
-        release_records(dir, *entry);
+        release_records(dir, *entry, run);
         dir.first = entry->next;
         release_entry(dir, entry);
     }

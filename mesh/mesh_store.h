@@ -1,8 +1,9 @@
 // The mesh store: the directory of objects found in the scene and, for the
 // chosen object, its vertex and face records. Every record lives until it is
 // released; every allocation, and every release of a vertex or face record,
-// redraws the memory read-out through the directory's hook and moves the
-// memory meter by the record's size. Entries are allocated one by one;
+// redraws the memory read-out through the directory's hook (within a run of
+// records, only when its figure moves: RedrawRun) and moves the memory
+// meter by the record's size. Entries are allocated one by one;
 // vertex and face records are taken from blocks of many (a record pool), so
 // that a mesh of 65,535 vertices costs a few dozen allocations, not 65,535.
 // An index kept beside the vertex list reaches a vertex by its 0-based
@@ -234,12 +235,22 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint
 void note_own_object(ObjectDirectory& dir, ObjectEntry& entry);
 void note_joined_object(ObjectDirectory& dir, const JoinedObject& object);
 
-// Allocates a vertex (or face) record, redraws the gauge, and links it at the
-// end of the entry's list.
+// Records appended or released one after another with nothing else put on
+// the screen in between (a mesh read, a release): the read-out is redrawn
+// for the first record and then for every record that moves its figure, the
+// free kilobytes of the meter. The redraws left out would have drawn the
+// figure already shown, at the place it is shown. Without a meter every
+// record redraws.
+struct RedrawRun {
+    std::int64_t shown_kb = -1;  // the figure of the run's last redraw; none yet
+};
+
+// Allocates a vertex (or face) record, links it at the end of the entry's
+// list and redraws the gauge (within `run`, when its figure moved).
 void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std::int32_t y,
-                   std::int32_t z);
+                   std::int32_t z, RedrawRun* run = nullptr);
 void append_face(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t a, std::int32_t b,
-                 std::int32_t c);
+                 std::int32_t c, RedrawRun* run = nullptr);
 
 // Number of vertex (face) records in the entry's list.
 std::int32_t vertex_total(const ObjectEntry& entry);
@@ -257,12 +268,13 @@ void add_to_vertex_normal(ObjectEntry& entry, std::int32_t index, Vec3 v);
 ObjectEntry* find_entry(const ObjectDirectory& dir, std::string_view name);
 
 // Releases the entry's vertex records, then its face records, with a gauge
-// redraw after each; the entry itself stays.
-void release_records(ObjectDirectory& dir, ObjectEntry& entry);
+// redraw after each (within `run`, when its figure moved); the entry itself
+// stays.
+void release_records(ObjectDirectory& dir, ObjectEntry& entry, RedrawRun* run = nullptr);
 
 // Releases every record in directory order: each entry's vertices, then its
-// faces (a gauge redraw after each), then the entry itself (no redraw); the
-// list of objects is emptied with them.
-void release_all(ObjectDirectory& dir);
+// faces (a gauge redraw after each, as release_records), then the entry
+// itself (no redraw); the list of objects is emptied with them.
+void release_all(ObjectDirectory& dir, RedrawRun* run = nullptr);
 
 }  // namespace polyfold

@@ -37,6 +37,17 @@ TEST(FaceAreas, NoAreaIsAZeroCrossProduct) {
         {"spans 2^32 on one line", {kMin, kMin, 0}, {0, 0, 0}, {kMax, kMax, 0}, true},
         {"spans 2^32, one unit off", {kMin, kMin, 0}, {0, 0, 0}, {kMax, kMax - 1, 0}, false},
         {"spans 2^32 each way", {kMin, kMin, 0}, {kMax, kMin, 0}, {kMin, kMax, 0}, false},
+        // Sides at the edges of 32 bits (-2^31 and 2^31 - 1), whose products
+        // still fit in 64, and one side of 2^31, whose products do not.
+        {"sides of 2^31 - 1 on one line", {0, 0, 0}, {kMax, kMax, 0}, {-kMax, -kMax, 0}, true},
+        {"sides of 2^31 - 1, one unit off",
+         {0, 0, 0},
+         {kMax, kMax, 0},
+         {-kMax, 1 - kMax, 0},
+         false},
+        {"sides of -2^31, one unit off", {-1, -1, 0}, {kMax, kMax, 0}, {kMax, kMax - 1, 0}, false},
+        {"a side of 2^31, one unit off", {0, 0, 0}, {kMin, kMin, 0}, {kMin, kMin + 1, 0}, false},
+        {"a side of 2^31 on one line", {0, 0, 0}, {kMin, kMin, kMin}, {-1, -1, -1}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(has_no_area(c.a, c.b, c.c), c.no_area) << c.label;
@@ -199,6 +210,46 @@ TEST(FaceAreas, TakesAnEntrysPositionsAndFacesInListOrder) {
     ASSERT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces[1].c, 3);
     EXPECT_EQ(count_faces_without_area(positions, faces), 1);
+}
+
+// The check on an entry's records finds what the check on its lists finds,
+// faces that name no vertex left uncounted in both.
+TEST(FaceAreas, TheCheckOfAnEntryIsTheCheckOfItsLists) {
+    const std::vector<Vec3> positions{{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {0, 4, 0}};
+    const std::vector<std::vector<Vec3>> face_lists{
+        {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}},                         // every face has an area
+        {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},                         // one on a line
+        {{0, 1, 2}, {2, 1, 0}, {0, 0, 0}, {0, 1, 3}},              // three without area
+        {{0, 1, 2}, {0, 1, 7}, {-1, 0, 1}, {0, 1, 3}, {1, 2, 3}},  // two that name none
+        {},
+    };
+    for (std::size_t i = 0; i < face_lists.size(); ++i) {
+        SCOPED_TRACE(i);
+        support::TestStore store;
+        const ObjectEntry& entry = store.add("T", positions, face_lists[i]);
+        std::vector<std::int32_t> asked_of_lists, asked_of_entry;
+        const auto at = [&positions](std::vector<std::int32_t>& asked) {
+            return [&](std::int32_t m) -> std::optional<std::vector<Vec3>> {
+                asked.push_back(m);
+                if (m > 1000) {
+                    return std::nullopt;
+                }
+                return positions;
+            };
+        };
+        const std::optional<AreaFinding> of_lists =
+            check_face_areas(entry_positions(entry), entry_faces(entry), 10, at(asked_of_lists));
+        const std::optional<AreaFinding> of_entry =
+            check_entry_face_areas(entry, 10, at(asked_of_entry));
+        ASSERT_EQ(of_entry.has_value(), of_lists.has_value());
+        EXPECT_EQ(of_entry.has_value(), i == 1 || i == 2 || i == 3);
+        if (of_entry) {
+            EXPECT_EQ(of_entry->faces, of_lists->faces);
+            EXPECT_EQ(of_entry->without_area, of_lists->without_area);
+            EXPECT_EQ(of_entry->keeping_multiply, of_lists->keeping_multiply);
+        }
+        EXPECT_EQ(asked_of_entry, asked_of_lists);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,59 @@ TEST(Geometry, CrossProductBeyond64BitsIsExact) {
     compute_normals(m, 256);
     EXPECT_EQ(face_normals(m), (std::vector<Vec3>{{-148, -148, 148}}));
     EXPECT_EQ(vertex_normals(m), std::vector<Vec3>(3, Vec3{-148, -148, 148}));
+}
+
+TEST(Geometry, CrossProductNear2To63IsExact) {
+    // Sides of 2^31 - 1 each way: the x component is 2 (2^31 - 1)^2, just
+    // below 2^63, the largest that 64-bit products of such sides reach.
+    TestStore store;
+    ObjectEntry& m = store.add("m", {{0, 0, 0}, {0, -kMax, -kMax}, {0, kMax, -kMax}}, {{0, 1, 2}});
+    compute_normals(m, 256);
+    EXPECT_EQ(face_normals(m), (std::vector<Vec3>{{256, 0, 0}}));
+}
+
+TEST(Geometry, RoundingHalvesAwayFromZeroAsStdRound) {
+    const double largest_below_half = std::nextafter(0.5, 0.0);
+    const std::vector<double> cases = {
+        0.0,
+        -0.0,
+        0.5,
+        -0.5,
+        1.5,
+        -1.5,
+        2.5,
+        -2.5,
+        largest_below_half,
+        -largest_below_half,
+        std::nextafter(0.5, 1.0),
+        std::nextafter(-0.5, -1.0),
+        std::nextafter(2.5, 0.0),
+        std::nextafter(-2.5, 0.0),
+        255.49999999999997,
+        255.5,
+        -256.5,
+        32767.5,
+        -32768.5,
+        1e-300,
+        -1e-300,
+        2147483646.5,
+        -2147483647.5,
+        2147483646.9999998,
+        -2147483648.25,
+    };
+    for (const double v : cases) {
+        EXPECT_EQ(round_half_away(v), static_cast<std::int32_t>(std::round(v))) << v;
+    }
+    // Fractions anywhere, at the sizes normals take and at every scale up to
+    // 32 bits.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(random() % 32));
+        const double v = (static_cast<double>(random() >> 11) * 0x1p-53 * 2 - 1) * (scale - 1);
+        ASSERT_EQ(round_half_away(v), static_cast<std::int32_t>(std::round(v))) << v;
+        const double half = std::floor(v) + 0.5;
+        ASSERT_EQ(round_half_away(half), static_cast<std::int32_t>(std::round(half))) << half;
+    }
 }
 
 TEST(Geometry, FindBadFaceNamesTheFirstOutOfRangeIndex) {

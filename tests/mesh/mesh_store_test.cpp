@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "base/memory_meter.h"
 #include "base/run_error.h"
 #include "tests/support/mesh_fixture.h"
 
@@ -151,6 +153,43 @@ TEST(MeshStore, ReleaseAllEmptiesTheStore) {
     EXPECT_EQ(s.meter.held, 0);
     EXPECT_EQ(s.dir.first, nullptr);
     EXPECT_EQ(s.dir.last, nullptr);
+}
+
+// Within a run the read-out is redrawn for the first record and for every
+// record that moves its figure: the figures drawn are those of a redraw per
+// record, a figure drawn again at once left out. The meter starts just above
+// a kilobyte boundary, so that the first records already move the figure.
+TEST(MeshStore, ARunRedrawsTheFiguresOfEveryRecordWithoutRepeats) {
+    const auto figures_drawn = [](bool in_run) {
+        TestStore s{(std::int64_t{1} << 20) + 40};
+        std::vector<std::int64_t> figures;
+        s.dir.on_change = [&] { figures.push_back(free_memory_kb(s.meter)); };
+        ObjectEntry& e = append_entry(s.dir, "A", 2, 0);
+        RedrawRun appends;
+        RedrawRun* const run = in_run ? &appends : nullptr;
+        for (int i = 0; i < 100; ++i) {
+            append_vertex(s.dir, e, i, i, i, run);
+        }
+        for (int i = 0; i < 70; ++i) {
+            append_face(s.dir, e, 0, 1, 2, run);
+        }
+        RedrawRun releases;
+        release_all(s.dir, in_run ? &releases : nullptr);
+        return figures;
+    };
+    const std::vector<std::int64_t> every = figures_drawn(false);
+    ASSERT_EQ(every.size(), 1 + 2 * (100 + 70));
+    std::vector<std::int64_t> expected;
+    // The entry's redraw and the first record's, then every change.
+    expected.push_back(every[0]);
+    for (std::size_t i = 1; i < every.size(); ++i) {
+        if (i == 1 || i == 1 + 100 + 70 || every[i] != every[i - 1]) {
+            expected.push_back(every[i]);
+        }
+    }
+    EXPECT_EQ(figures_drawn(true), expected);
+    EXPECT_GT(expected.size(), 10u);
+    EXPECT_LT(expected.size(), every.size() / 4);
 }
 
 // A redraw that ends the run in the middle of the release (Ctrl-C) leaves a

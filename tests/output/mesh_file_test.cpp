@@ -112,6 +112,47 @@ TEST(MeshFile, ArraysHoldTheRecordsReadHeaderTheDeclaredCounts) {
     EXPECT_EQ(b[13], 0x00);
 }
 
+// Thousands of records: the arrays cross every boundary of the writer's
+// chunks and buffers, each triple still the record's, in list order.
+TEST(MeshFile, LargeArraysHoldEveryRecordInOrder) {
+    TempDir dir;
+    dir.write("big.asc", "scene");
+    TestStore store;
+    ObjectEntry& big = store.add("Big");
+    constexpr int kCount = 7001;
+    for (int i = 0; i < kCount; ++i) {
+        append_vertex(store.dir, big, i, -i, i * 3);
+        append_face(store.dir, big, i, i + 1, -i - 2);
+    }
+    int k = 0;
+    for (VertexRecord* v = big.first_vertex; v != nullptr; v = v->next, ++k) {
+        v->nx = k * 7;
+        v->ny = -k;
+        v->nz = 5;
+    }
+    k = 0;
+    for (FaceRecord* f = big.first_face; f != nullptr; f = f->next, ++k) {
+        f->nx = -k * 5;
+        f->ny = k;
+        f->nz = -3;
+    }
+    big.VertexCount = kCount;
+    big.FaceCount = kCount;
+    ASSERT_EQ(write_status(dir.file("big"), big, dir.file("big.asc")), 0);
+    const Bytes b = read_bytes(dir, "big.qmx");
+    ASSERT_EQ(b.size(), 24u + 4u * 12u * kCount);
+    const auto triple_at = [&b](std::size_t array, int i) {
+        const std::size_t at = 24 + (array * kCount + static_cast<std::size_t>(i)) * 12;
+        return Vec3{le32(b, at), le32(b, at + 4), le32(b, at + 8)};
+    };
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(triple_at(0, i), (Vec3{i, -i, i * 3})) << i;
+        ASSERT_EQ(triple_at(1, i), (Vec3{i * 7, -i, 5})) << i;
+        ASSERT_EQ(triple_at(2, i), (Vec3{i, i + 1, -i - 2})) << i;
+        ASSERT_EQ(triple_at(3, i), (Vec3{-i * 5, i, -3})) << i;
+    }
+}
+
 // A tiny object whose whole file is written out by hand.
 TEST(MeshFile, TinyObjectMatchesHandEncodedBytes) {
     TempDir dir;
