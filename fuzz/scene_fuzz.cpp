@@ -89,7 +89,7 @@ void compare_directory(const std::string& path, const polyfold::ObjectDirectory&
             std::abort();
         }
         if (!o.joined) {
-            if (o.entry != entry || entry->ObjectLine != o.line ||
+            if (o.entry != entry || whole_line(*entry) != o.line ||
                 entry->declared_vertices != o.declared_vertices ||
                 entry->declared_faces != o.declared_faces) {
                 std::abort();

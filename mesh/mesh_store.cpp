@@ -217,7 +217,7 @@ SceneObject ObjectList::Iterator::operator*() const {
     const ObjectEntry& e = *next_;
     return SceneObject{
         .name = e.Name,
-        .line = e.ObjectLine,
+        .line = whole_line(e),
         .line_offset = e.line_offset,
         .declared_vertices = e.declared_vertices,
         .declared_faces = e.declared_faces,
@@ -272,7 +272,7 @@ ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint
     } catch (const std::bad_alloc&) {
         throw_out_of_memory();
     }
-    entry->ObjectLine = line;
+    set_whole_line(*entry, line);
     entry->line_offset = offset;
     redraw(dir);
     return *entry;
@@ -288,8 +288,9 @@ void append_vertex(ObjectDirectory& dir, ObjectEntry& entry, std::int32_t x, std
     if (entry.first_vertex == nullptr) {
         entry.first_vertex = v;
     } else {
-        entry.vertex_index.back()->next = v;
+        entry.last_vertex->next = v;
     }
+    entry.last_vertex = v;
     entry.vertex_index.push_back(v);
     redraw(dir, run);
 }
@@ -354,6 +355,7 @@ void release_records(ObjectDirectory& dir, ObjectEntry& entry, RedrawRun* run) {
         release_record(dir, dir.vertex_pool, v);
         redraw(dir, run);
     }
+    entry.last_vertex = nullptr;
     while (FaceRecord* f = entry.first_face) {
         entry.first_face = f->next;
         release_record(dir, dir.face_pool, f);
@@ -375,7 +377,7 @@ void release_all(ObjectDirectory& dir, RedrawRun* run) {
 ObjectEntry entry_of_its_own(const SceneObject& object) {
     ObjectEntry entry;
     entry.Name = object.name;
-    entry.ObjectLine = object.line;
+    set_whole_line(entry, object.line);
     entry.line_offset = object.line_offset;
     entry.VertexCount = object.VertexCount;
     entry.FaceCount = object.FaceCount;

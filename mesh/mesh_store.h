@@ -79,22 +79,38 @@ class VertexIndex {
 };
 
 struct ObjectEntry {
-    std::string Name;
-    VertexRecord* first_vertex = nullptr;  // the last one is the index's last
-    FaceRecord* first_face = nullptr;
+    VertexRecord* last_vertex = nullptr;
+    VertexRecord* first_vertex = nullptr;
     FaceRecord* last_face = nullptr;
+    FaceRecord* first_face = nullptr;
+    std::string Name;
+    std::int32_t ObjectLine = 0;    // 1-based line number of the Tri-mesh line (see whole_line)
+    std::uint16_t VertexCount = 0;  // declared on the Tri-mesh line
+    std::uint16_t FaceCount = 0;
     ObjectEntry* next = nullptr;
-    std::uint64_t ObjectLine = 0;   // 1-based line number of the Tri-mesh line, whole
-    std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
-    VertexIndex vertex_index;
+    bool CreateNormals = false;
+
     // The counts as declared, whole; VertexCount and FaceCount keep their
     // low 16 bits, which is all a .qmx file can hold.
     std::int32_t declared_vertices = 0;
     std::int32_t declared_faces = 0;
-    std::uint16_t VertexCount = 0;  // declared on the Tri-mesh line
-    std::uint16_t FaceCount = 0;
-    bool CreateNormals = false;
+    // The bits of the line number above ObjectLine's 32, for scenes of more
+    // lines than it can count.
+    std::uint32_t line_high = 0;
+    std::uint64_t line_offset = 0;  // byte offset of the Tri-mesh line, to go straight there
+    VertexIndex vertex_index;
 };
+
+// The entry's line number, whole: ObjectLine holds its low 32 bits.
+inline std::uint64_t whole_line(const ObjectEntry& entry) {
+    return (std::uint64_t{entry.line_high} << 32) | static_cast<std::uint32_t>(entry.ObjectLine);
+}
+
+// Sets ObjectLine to the low 32 bits of `line` and keeps the rest beside it.
+inline void set_whole_line(ObjectEntry& entry, std::uint64_t line) {
+    entry.ObjectLine = static_cast<std::int32_t>(static_cast<std::uint32_t>(line));
+    entry.line_high = static_cast<std::uint32_t>(line >> 32);
+}
 
 // What the memory read-out charges for an entry, whatever the record itself
 // takes: the size an entry has always been charged, so that the figures

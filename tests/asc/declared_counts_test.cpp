@@ -118,8 +118,8 @@ TEST(DeclaredCounts, ObjectsBeyondLines32767And65535AreFoundThere) {
             EXPECT_EQ(scanned.objects[k].declared_vertices, vertices[k]);
         }
         ASSERT_EQ(scanned.entries.size(), 2u);
-        EXPECT_EQ(scanned.entries[0].ObjectLine, 32768u);
-        EXPECT_EQ(scanned.entries[1].ObjectLine, 65536u);
+        EXPECT_EQ(scanned.entries[0].ObjectLine, 32768);
+        EXPECT_EQ(scanned.entries[1].ObjectLine, 65536);
         EXPECT_EQ(scanned.entries[1].VertexCount, 3);
     }
 }

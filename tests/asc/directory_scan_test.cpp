@@ -191,8 +191,8 @@ TEST(DirectoryScan, FindsEveryNamedTriMeshObjectWithItsCounts) {
 
         std::vector<Expected> found;
         for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
-            found.push_back({e->Name, e->ObjectLine, e->VertexCount, e->FaceCount});
-            expect_line_starts_at(path, e->ObjectLine, e->line_offset);
+            found.push_back({e->Name, whole_line(*e), e->VertexCount, e->FaceCount});
+            expect_line_starts_at(path, whole_line(*e), e->line_offset);
         }
         EXPECT_EQ(found, c.entries);
         release_all(directory);
@@ -261,7 +261,7 @@ TEST(DirectoryScan, EveryBufferSizeFindsTheSameObjects) {
         EXPECT_EQ(objects, expected);
         std::vector<Found> entries;
         for (const ObjectEntry* e = directory.first; e != nullptr; e = e->next) {
-            entries.push_back({e->Name, e->ObjectLine, e->line_offset, false});
+            entries.push_back({e->Name, whole_line(*e), e->line_offset, false});
         }
         std::vector<Found> not_joined;
         for (const Found& f : expected) {

@@ -358,7 +358,7 @@ TEST(MeshReader, FindsAnObjectBeyondLine65535) {
                             "\n"));
     ReadScene scene(path, "Far");
     ASSERT_NE(scene.dir.first, nullptr);
-    EXPECT_EQ(scene.dir.first->ObjectLine, 70002u);
+    EXPECT_EQ(scene.dir.first->ObjectLine, 70002);
     EXPECT_EQ(positions(*scene.dir.first), (std::vector<Vec3>{{4, 5, 6}}));
 }
 

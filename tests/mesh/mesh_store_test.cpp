@@ -30,9 +30,33 @@ TEST(MeshStore, ListsKeepTheOrderOfAppending) {
     EXPECT_EQ(e.first_vertex->next->next->next, nullptr);
     EXPECT_EQ(vertex_total(e), 3);
 
+    EXPECT_EQ(e.last_vertex, e.first_vertex->next->next);
+
     append_face(s.dir, e, 0, 1, 2);
     EXPECT_EQ(e.first_face, e.last_face);
     EXPECT_EQ((Vec3{e.first_face->nx, e.first_face->ny, e.first_face->nz}), (Vec3{}));
+
+    release_records(s.dir, e);
+    EXPECT_EQ(e.last_vertex, nullptr);
+    EXPECT_EQ(e.last_face, nullptr);
+}
+
+// ObjectLine holds a line number's low 32 bits; the entry keeps the rest, so
+// a scene of more lines than 32 bits count still has every line whole.
+TEST(MeshStore, AnEntryKeepsItsLineWholeBeyondThirtyTwoBits) {
+    TestStore s;
+    const struct {
+        std::uint64_t line;
+        std::int32_t object_line;
+    } cases[] = {
+        {1, 1},          {2147483647, 2147483647},          {2147483648, -2147483647 - 1},
+        {4294967296, 0}, {(std::uint64_t{1} << 40) + 7, 7},
+    };
+    for (const auto& c : cases) {
+        const ObjectEntry& e = append_entry(s.dir, "Box01", c.line, 0);
+        EXPECT_EQ(e.ObjectLine, c.object_line) << c.line;
+        EXPECT_EQ(whole_line(e), c.line);
+    }
 }
 
 TEST(MeshStore, VertexAtReachesEveryPosition) {
