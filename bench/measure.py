@@ -155,10 +155,10 @@ def terminal_bytes(polyfold, scene, info, cols=80, rows=25, timeout=120):
     return total
 
 
-def callgrind(polyfold, scene, info, out_file):
+def callgrind(polyfold, scene, info, out_file, options=()):
     """Total Ir of one whole run under callgrind."""
     argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file,
-            polyfold, os.path.basename(scene)]
+            polyfold, *options, os.path.basename(scene)]
     r = run_once(argv, answers(info), cwd=os.path.dirname(scene))
     if r["status"] != 0:
         sys.exit(f"callgrind on {scene}: status {r['status']}\n"
@@ -204,10 +204,10 @@ def perf_event():
     return "cpu-clock" if r.returncode == 0 else None
 
 
-def perf_top(polyfold, scene, info, event, data, count):
+def perf_top(polyfold, scene, info, event, data, count, options=()):
     """The functions with the most samples in one whole run."""
     argv = ["perf", "record", "-q", "-e", event, "-F", "20000", "-o", data, "--",
-            polyfold, os.path.basename(scene)]
+            polyfold, *options, os.path.basename(scene)]
     r = run_once(argv, answers(info), cwd=os.path.dirname(scene))
     if r["status"] != 0:
         return "perf record failed: " + r["output"][-500:].decode(errors="replace")
@@ -550,23 +550,26 @@ def main():
 
     if args.profile:
         event = perf_event()
-        for p in ("XL", "L"):
+        # XL on the main thread alone, as the one-thread figure runs it; L
+        # takes one thread anyway.
+        for p, options in (("XL", ["--threads", "1"]), ("L", [])):
             log("profiling " + p)
             out_file = os.path.join(work, f"callgrind.{p}")
-            total = ir.get(p) or callgrind(polyfold, path[p], scenes[p], out_file)
+            total = ir.get(p) or callgrind(polyfold, path[p], scenes[p], out_file, options)
+            shown = " ".join([p] + options)
             print()
-            print(f"Profile of {p}, callgrind: instructions (Ir) per function, self; "
+            print(f"Profile of {shown}, callgrind: instructions (Ir) per function, self; "
                   f"total Ir {total:,}")
             print("```")
             print(callgrind_top(out_file, args.top))
             print("```")
             if event is not None:
                 print()
-                print(f"Profile of {p}, perf record -e {event}: share of the samples "
+                print(f"Profile of {shown}, perf record -e {event}: share of the samples "
                       "per function, self (kernel functions where perf may sample them)")
                 print("```")
                 print(perf_top(polyfold, path[p], scenes[p], event,
-                               os.path.join(work, f"perf.{p}"), args.top))
+                               os.path.join(work, f"perf.{p}"), args.top, options))
                 print("```")
             os.remove(os.path.join(work, p + ".qmx"))
 
