@@ -44,21 +44,12 @@ std::string_view count_text(std::uint64_t count, std::array<char, 24>& digits) {
     return {digits.data(), static_cast<std::size_t>(end.ptr - digits.data())};
 }
 
-bool has_entry(const ObjectDirectory& dir, const std::string& name) {
-    for (const ObjectEntry* e = dir.first; e != nullptr; e = e->next) {
-        if (e->Name == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A name from the command line as the name to match: its bytes when an
 // entry has them (a name from --list comes back exactly so); otherwise,
 // when it is UTF-8, the bytes the keyboard would have given for it, so that
 // "Müller" names the object that the table shows so (stored as CP437 0x81).
 std::string given_name(const ObjectDirectory& dir, const std::string& given) {
-    if (has_entry(dir, given)) {
+    if (find_entry(dir, given) != nullptr) {
         return given;
     }
     const std::optional<std::string> typed = cp437_from_utf8(given);

@@ -275,10 +275,6 @@ std::vector<std::size_t> chosen_objects(const ImportOptions& options,
     return chosen;
 }
 
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int run_import(const ImportOptions& options) {
@@ -342,7 +338,7 @@ int run_import(const ImportOptions& options) {
                 ++failed;
             }
         }
-        written_to = plural(chosen.size() - failed, "file", "files");
+        written_to = counted(chosen.size() - failed, "file", "files");
     } else {
         JoinedMesh mesh;
         std::string name;
@@ -373,17 +369,17 @@ int run_import(const ImportOptions& options) {
     std::string objects_text = "1 object";
     if (options.all) {
         objects_text = std::to_string(imported) + " of " +
-                       plural(chosen.size(), "object", "objects") + " imported";
+                       counted(chosen.size(), "object", "objects") + " imported";
     } else if (chosen.size() > 1) {
         objects_text = std::to_string(chosen.size()) + " objects merged";
     }
-    std::cout << objects_text << ": " << plural(counts.vertices_read, "vertex", "vertices")
-              << " and " << plural(counts.faces_read, "face", "faces") << " read, "
-              << plural(counts.vertices_written, "vertex", "vertices") << " and "
-              << plural(counts.faces_written, "face", "faces") << " written to " << written_to
+    std::cout << objects_text << ": " << counted(counts.vertices_read, "vertex", "vertices")
+              << " and " << counted(counts.faces_read, "face", "faces") << " read, "
+              << counted(counts.vertices_written, "vertex", "vertices") << " and "
+              << counted(counts.faces_written, "face", "faces") << " written to " << written_to
               << "; "
-              << plural(static_cast<std::uint64_t>(counts.degenerate), "degenerate face",
-                        "degenerate faces")
+              << counted(static_cast<std::uint64_t>(counts.degenerate), "degenerate face",
+                         "degenerate faces")
               << '\n';
     return failed == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "base/run_error.h"
+#include "base/write_all.h"
 
 namespace polyfold::qmxtool {
 
@@ -122,21 +123,6 @@ void collect(const aiScene& scene, const aiNode& node, const aiMatrix4x4& above,
     }
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void limit(int resource, rlim_t value) {
     const rlimit l{value, value};
     setrlimit(resource, &l);
@@ -193,7 +179,7 @@ void limit(int resource, rlim_t value) {
             answer = kSceneFollows;
             answer += encode_scene(out);
         }
-        if (!write_all(fd, answer.data(), answer.size())) {
+        if (write_all(fd, answer.data(), answer.size()) != 0) {
             status = kChildWriteFailed;
         }
     } catch (const std::bad_alloc&) {

@@ -29,6 +29,10 @@ std::optional<qmx::Mesh> read_consistent_mesh(const std::string& path) {
     return std::nullopt;
 }
 
+std::string counted(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string stored_name_utf8(const qmx::Header& header, bool trimmed) {
     std::size_t end = header.name.size();
     while (trimmed && end > 0 && header.name[end - 1] == ' ') {

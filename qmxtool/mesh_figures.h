@@ -23,6 +23,9 @@ std::optional<qmx::Mesh> read_consistent_mesh(const std::string& path);
 // converter's screen shows them; `trimmed` drops the blanks that fill it.
 std::string stored_name_utf8(const qmx::Header& header, bool trimmed);
 
+// "1 face", "2 faces": a count with the word for it.
+std::string counted(std::uint64_t n, const char* one, const char* many);
+
 // True when the reader read the arrays: the size fits the header's counts.
 bool arrays_read(const qmx::Mesh& mesh);
 

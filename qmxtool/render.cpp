@@ -627,10 +627,6 @@ void draw_caption(Image& image, const std::string& text) {
     }
 }
 
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The caption shows the stored name's printable ASCII characters; others
 // show as '?'.
 std::string caption_text(const qmx::Mesh& mesh, std::size_t clipped, std::size_t left_out) {
