@@ -637,4 +637,54 @@ std::string stop_when_created(int watch_fd, pid_t pid, std::string_view prefix) 
     return created;
 }
 
+HeldRun start_held(const support::TempDir& dir, const std::vector<std::string>& argv,
+                   const std::string& input, std::string_view prefix) {
+    HeldRun run;
+    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch_fd < 0 || inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE) < 0) {
+        ADD_FAILURE() << "inotify";
+        return run;
+    }
+    // Everything the child needs, made before the fork.
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const std::string in_path = input.empty() ? "/dev/null" : dir.file(input);
+    run.pid = fork();
+    if (run.pid == 0) {
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (run.pid < 0) {
+        close(watch_fd);
+        return run;
+    }
+    run.created = stop_when_created(watch_fd, run.pid, prefix);
+    if (!run.created.empty()) {
+        // The stop takes effect a moment after the signal is sent.
+        int status = 0;
+        if (waitpid(run.pid, &status, WUNTRACED) != run.pid || !WIFSTOPPED(status)) {
+            return run;  // it has ended, and is reaped
+        }
+        run.held = dir.exists(run.created);
+        if (run.held) {
+            return run;
+        }
+    }
+    kill(run.pid, SIGKILL);
+    kill(run.pid, SIGCONT);
+    waitpid(run.pid, nullptr, 0);
+    return run;
+}
+
 }  // namespace polyfold::e2e

@@ -46,6 +46,7 @@ using support::mask_free_memory;
 using support::opening_lines;
 using support::sample_table_lines;
 using support::sample_up_to_table;
+using support::usage_error;
 using support::usage_lines;
 
 inline constexpr int kTimeoutMs = 10000;  // no child run may take longer
@@ -117,6 +118,17 @@ class PaneCapture {
 // stops the process `pid` at once (SIGSTOP); the name made, or "" when none
 // came within the timeout. Closes `watch_fd`.
 std::string stop_when_created(int watch_fd, pid_t pid, std::string_view prefix);
+
+// A run of `argv` in `dir`, its standard input the file `input` of `dir`
+// (/dev/null when empty) and its output /dev/null, held (SIGSTOP) the moment
+// a file whose name starts with `prefix` is made there.
+struct HeldRun {
+    pid_t pid = -1;       // -1 when it could not be started
+    std::string created;  // the file's name; empty when none appeared
+    bool held = false;    // stopped while that file is there; otherwise ended and reaped
+};
+HeldRun start_held(const support::TempDir& dir, const std::vector<std::string>& argv,
+                   const std::string& input, std::string_view prefix);
 
 // Polls `ready` until it holds; false when it still does not after the timeout.
 bool wait_until(const std::function<bool()>& ready, int timeout_ms = kTimeoutMs);

@@ -160,8 +160,7 @@ TEST(E2EInputFaults, AnInputThatIsNoRegularFileIsRefusedAtOnceInEveryMode) {
             if (m.list) {
                 EXPECT_EQ(r.out, "");
             } else {
-                EXPECT_TRUE(r.out.ends_with("\nConverting file " + c.path + "\n" + refusal))
-                    << r.out;
+                EXPECT_TRUE(r.out.ends_with(opening_lines(c.path) + refusal)) << r.out;
             }
             const std::string mesh = dir.read("scene.qmx").value_or("");
             EXPECT_TRUE(mesh == kOlderMesh) << "scene.qmx now holds " << mesh.size() << " bytes";

@@ -74,10 +74,6 @@ std::string all_block(int number, int total, const std::string& name,
     return text + creating_line + "\nDeallocating memory...        done\n";
 }
 
-std::string usage_error(const std::string& what) {
-    return "polyfold: " + what + " (see polyfold --help)\n";
-}
-
 // A file that a case must leave behind, equal to the dialogue's mesh of this
 // object and answer, with these numbers behind the file name.
 struct Written {

@@ -18,10 +18,6 @@ namespace {
 using support::join;
 using support::mesh_object;
 
-std::string usage_error(const std::string& what) {
-    return "polyfold: " + what + " (see polyfold --help)\n";
-}
-
 // A line as the transcript shows it: cut into rows of 80 columns.
 std::string screen_lines(const std::string& line) {
     std::string out;

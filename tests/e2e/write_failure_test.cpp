@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,47 +48,6 @@ TEST(E2EWriteFailure, FileSizeLimitIsADiskFullReport) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"scene.asc", "scene.qmx"}));
 }
 
-// A run of polyfold on scene.asc of `dir`, answering from its file
-// "answers", held (SIGSTOP) the moment its temporary mesh file appears.
-struct HeldRun {
-    pid_t pid = -1;
-    std::string created;   // the temporary file's name; empty when none appeared
-    bool stopped = false;  // the hold took effect; else the run has ended and is reaped
-};
-
-HeldRun start_and_hold(const TempDir& dir) {
-    HeldRun run;
-    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch_fd < 0 || inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE) < 0) {
-        ADD_FAILURE() << "inotify";
-        return run;
-    }
-    const std::string binary = polyfold_binary();
-    run.pid = fork();
-    if (run.pid == 0) {
-        const int in = open(dir.file("answers").c_str(), O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        execl(binary.c_str(), binary.c_str(), "scene.asc", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    run.created = stop_when_created(watch_fd, run.pid, ".scene.qmx.");
-    if (run.created.empty()) {
-        kill(run.pid, SIGKILL);
-        waitpid(run.pid, nullptr, 0);
-        return run;
-    }
-    // The stop takes effect a moment after the signal is sent.
-    int status = 0;
-    run.stopped = waitpid(run.pid, &status, WUNTRACED) == run.pid && WIFSTOPPED(status);
-    return run;
-}
-
 // SIGTERM while the mesh is being written ends the run by that signal, and
 // the temporary file goes with it. The run is held (SIGSTOP) the moment the
 // temporary file appears, so the signal surely lands inside the write. On a
@@ -100,16 +58,12 @@ TEST(E2EWriteFailure, TerminationWhileWritingLeavesNoPartialFile) {
     dir.write("scene.asc", big_scene(65'535));  // the most a mesh file holds
     dir.write("answers", "Big\nN");
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        const HeldRun run = start_and_hold(dir);
+        const HeldRun run =
+            start_held(dir, {polyfold_binary(), "scene.asc"}, "answers", ".scene.qmx.");
         ASSERT_GT(run.pid, 0) << "fork failed";
         ASSERT_FALSE(run.created.empty()) << "no temporary file appeared";
-        if (!run.stopped || !dir.exists(run.created)) {
+        if (!run.held) {
             // Held too late: the temporary file was already renamed.
-            if (run.stopped) {
-                kill(run.pid, SIGKILL);
-                kill(run.pid, SIGCONT);
-                waitpid(run.pid, nullptr, 0);
-            }
             std::filesystem::remove(dir.file("scene.qmx"));
             continue;
         }

@@ -2,9 +2,7 @@
 // ends at once by the signal itself, and the half-written file goes with it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,52 +28,6 @@ qmx::Mesh big_mesh() {
     return make_mesh("Big", positions, normals, faces, normals);
 }
 
-// `qmxtool export big.qmx big.obj` in `dir`, held (SIGSTOP) the moment its
-// temporary file appears; `held` is false when the run ended before that.
-struct HeldExport {
-    pid_t pid = -1;
-    std::string created;
-    bool held = false;
-};
-
-HeldExport start_and_hold(const TempDir& dir) {
-    HeldExport run;
-    const int watch_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch_fd < 0 || inotify_add_watch(watch_fd, dir.path().c_str(), IN_CREATE) < 0) {
-        ADD_FAILURE() << "inotify";
-        return run;
-    }
-    run.pid = fork();
-    if (run.pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        if (null < 0 || chdir(dir.path().c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execl(QMXTOOL_BINARY, QMXTOOL_BINARY, "export", "big.qmx", "big.obj",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    run.created = e2e::stop_when_created(watch_fd, run.pid, ".big.obj.");
-    if (!run.created.empty()) {
-        // The stop takes effect a moment after the signal is sent.
-        int status = 0;
-        if (waitpid(run.pid, &status, WUNTRACED) != run.pid || !WIFSTOPPED(status)) {
-            return run;  // it has ended, and is reaped
-        }
-        run.held = dir.exists(run.created);
-        if (run.held) {
-            return run;
-        }
-    }
-    kill(run.pid, SIGKILL);
-    kill(run.pid, SIGCONT);
-    waitpid(run.pid, nullptr, 0);
-    return run;
-}
-
 // The run is held inside the write, so that the Ctrl-C surely lands there;
 // on a busy machine the export may be written before the hold takes
 // effect, and then it is made again.
@@ -83,7 +35,8 @@ TEST(QmxtoolInterrupt, CtrlCWhileWritingEndsTheRunAndLeavesNoPartialFile) {
     TempDir dir;
     dir.write("big.qmx", mesh_bytes(big_mesh()));
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        const HeldExport run = start_and_hold(dir);
+        const e2e::HeldRun run =
+            e2e::start_held(dir, {QMXTOOL_BINARY, "export", "big.qmx", "big.obj"}, "", ".big.obj.");
         ASSERT_GT(run.pid, 0) << "fork failed";
         if (!run.held) {
             std::filesystem::remove(dir.file("big.obj"));

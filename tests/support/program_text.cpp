@@ -39,6 +39,10 @@ std::string conversion_lines(const std::string& creating_line, bool normals) {
     return text + creating_line + "\nDeallocating memory...        done\n";
 }
 
+std::string usage_error(const std::string& what) {
+    return "polyfold: " + what + " (see polyfold --help)\n";
+}
+
 std::vector<std::string> usage_lines() {
     return {
         "USE: polyfold.exe <file.asc> <normal_size> <eye_distance> <z_offset>",

@@ -60,6 +60,9 @@ std::string conversion_lines(const std::string& creating_line, bool normals);
 // The lines of the usage block after its empty first line.
 std::vector<std::string> usage_lines();
 
+// The one line of a command line that polyfold refuses, on standard error.
+std::string usage_error(const std::string& what);
+
 // The banner's wording is the program's own; its shape is fixed: five
 // non-empty lines within 80 columns, the first naming what is converted.
 void expect_banner(const std::vector<std::string>& lines);
