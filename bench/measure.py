@@ -224,18 +224,25 @@ def perf_top(polyfold, scene, info, event, data, count, options=()):
 
 
 
+def run_job(job, prefix=()):
+    """One run of a job, with its preparation and its checks: a status other
+    than 0 ends the runner."""
+    if job.get("before"):
+        job["before"]()
+    r = run_once(list(prefix) + job["argv"], job.get("stdin", b""), job.get("cwd"))
+    if r["status"] != 0:
+        fail(f"{job['label']}: exit status {r['status']}, expected 0\n"
+             + r["output"][-2000:].decode(errors="replace"))
+    if job.get("check"):
+        job["check"](r)
+    return r
+
+
 def peak_rss_kb(job, work):
     """Peak resident set size of a job as GNU time reports it: a child of a
     small process, so none of this script's own memory is counted in."""
     report = os.path.join(work, "rss.txt")
-    if job.get("before"):
-        job["before"]()
-    r = run_once(["/usr/bin/time", "-f", "%M", "-o", report] + job["argv"],
-                 job.get("stdin", b""), job.get("cwd"))
-    if r["status"] != job.get("status", 0):
-        fail(f"{job['label']} under /usr/bin/time: exit status {r['status']}")
-    if job.get("check"):
-        job["check"](r)
+    run_job(job, ["/usr/bin/time", "-f", "%M", "-o", report])
     with open(report) as f:
         return int(f.read().split()[-1])
 
@@ -249,14 +256,7 @@ def time_jobs(jobs, runs, work):
     for round_ in range(runs + 1):
         log(f"round {round_} of {runs}" + (" (warm-up)" if round_ == 0 else ""))
         for j in jobs:
-            if j.get("before"):
-                j["before"]()
-            r = run_once(j["argv"], j.get("stdin", b""), j.get("cwd"))
-            if r["status"] != j.get("status", 0):
-                fail(f"{j['label']}: exit status {r['status']}, expected {j.get('status', 0)}\n"
-                     + r["output"][-2000:].decode(errors="replace"))
-            if j.get("check"):
-                j["check"](r)
+            r = run_job(j)
             if round_ > 0:
                 walls[j["key"]].append(r["wall"])
                 cpu[j["key"]].append((r["user"], r["sys"]))
@@ -321,6 +321,10 @@ def main():
     polyfold = os.path.abspath(args.polyfold)
     qmxtool = os.path.abspath(args.qmxtool)
     bare_read = os.path.abspath(args.bare_read)
+    before = bool(args.before_polyfold)
+    if before:
+        before_polyfold = os.path.abspath(args.before_polyfold)
+        before_qmxtool = os.path.abspath(args.before_qmxtool or args.qmxtool)
     work = os.path.abspath(args.work)
     shm = os.path.abspath(args.shm)
     scenes = generate(os.path.abspath(args.make_scene), work, shm, args.seed)
@@ -334,7 +338,7 @@ def main():
     cpus2 = ",".join(map(str, affinity[:2]))
     cpus3 = ",".join(map(str, affinity[:3]))
 
-    def polyfold_job(key, preset, threads=None, cpus=None, label=None, binary=None):
+    def polyfold_job(key, preset, threads=None, cpus=None, label=None):
         info = scenes[preset]
         qmx = os.path.join(work, preset + ".qmx")
         options = [] if threads is None else ["--threads", str(threads)]
@@ -342,7 +346,7 @@ def main():
         default = label or (f"polyfold {preset}" + (f" on CPUs {cpus}" if cpus else "")
                             + ("" if threads is None else f", `--threads {threads}`"))
         return {"key": key, "label": default,
-                "argv": prefix + [binary or polyfold] + options + [os.path.basename(path[preset])],
+                "argv": prefix + [polyfold] + options + [os.path.basename(path[preset])],
                 "stdin": answers(info), "cwd": work,
                 "check": qmx_check(qmx, info["vertices"], info["faces"])}
 
@@ -351,7 +355,7 @@ def main():
         if lines != scenes["MANY"]["meshes"]:
             fail(f"--list MANY: {lines} lines, expected {scenes['MANY']['meshes']}")
 
-    def all_job(key, scene, binary=None):
+    def all_job(key, scene):
         folder = os.path.join(shm, "out-" + scene)
 
         def before():
@@ -364,7 +368,7 @@ def main():
                 fail(f"--all {scene}: {made} files, expected {ALL_OBJECTS}")
             shutil.rmtree(folder)
         return {"key": key, "label": f"polyfold `--all --normals` {scene} (tmpfs)",
-                "argv": [binary or polyfold, "--all", "--normals", "-o", folder, path[scene]],
+                "argv": [polyfold, "--all", "--normals", "-o", folder, path[scene]],
                 "cwd": shm, "before": before, "check": check}
 
     def removes(*files):
@@ -418,12 +422,11 @@ def main():
             polyfold_job("c3t2", "XL", 2, cpus=cpus3),
             polyfold_job("c3t3", "XL", 3, cpus=cpus3),
         ]
-    if args.before_polyfold:
+    if before:
         # Each command of polyfold or qmxtool runs a second time in every
         # round with the earlier binaries, right behind the first, on the
         # same files and with the same checks.
-        swap = {polyfold: os.path.abspath(args.before_polyfold),
-                qmxtool: os.path.abspath(args.before_qmxtool or args.qmxtool)}
+        swap = {polyfold: before_polyfold, qmxtool: before_qmxtool}
         twinned = []
         for j in jobs:
             twinned.append(j)
@@ -435,8 +438,8 @@ def main():
     t = time_jobs(jobs, args.runs, work)
 
     binaries = {"": polyfold}
-    if args.before_polyfold:
-        binaries["b_"] = os.path.abspath(args.before_polyfold)
+    if before:
+        binaries["b_"] = before_polyfold
     log("terminal bytes")
     term = {}
     for side, binary in binaries.items():
@@ -463,8 +466,6 @@ def main():
                 f"({min(per_round):.3g}-{max(per_round):.3g}x) "
                 f"| {t[a]['median'] / t[b]['median']:.3g}x")
 
-    before = bool(args.before_polyfold)
-
     def earlier(key):
         """The key of a command's run with the earlier binaries, if it has one."""
         return "b_" + key if "b_" + key in t else key
@@ -474,8 +475,7 @@ def main():
         return (ratio(earlier(a), earlier(b)) + " | " if before else "") + ratio(a, b)
 
     if before:
-        print(f"before: polyfold {os.path.abspath(args.before_polyfold)}, qmxtool "
-              f"{os.path.abspath(args.before_qmxtool or args.qmxtool)}, in the same rounds")
+        print(f"before: polyfold {before_polyfold}, qmxtool {before_qmxtool}, in the same rounds")
     print(f"polyfold {polyfold} ({args.build_type} build), {date}, "
           f"{len(affinity)} processors (of {os.cpu_count()} CPUs), {args.runs} rounds after one "
           f"warm-up, cached files, seed {args.seed}, load average {load_before:.2f} at the start "
@@ -571,7 +571,10 @@ def main():
                 print(perf_top(polyfold, path[p], scenes[p], event,
                                os.path.join(work, f"perf.{p}"), args.top, options))
                 print("```")
-            os.remove(os.path.join(work, p + ".qmx"))
+            # A callgrind or perf run of this loop leaves the mesh behind.
+            mesh = os.path.join(work, p + ".qmx")
+            if os.path.exists(mesh):
+                os.remove(mesh)
 
 
 if __name__ == "__main__":
