@@ -12,4 +12,7 @@ namespace polyfold {
 // such fields stays one record and printf %b gives the name back.
 std::string escaped_name(std::string_view name);
 
+// The same, appended to `out`; the bytes that need no escape go in runs.
+void append_escaped_name(std::string& out, std::string_view name);
+
 }  // namespace polyfold

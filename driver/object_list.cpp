@@ -1,11 +1,7 @@
 #include "driver/object_list.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <string_view>
-#include <type_traits>
-#include <vector>
 
 #include "asc/text_file.h"
 #include "base/cp437.h"
@@ -36,16 +32,7 @@ std::string list_line(const SceneObject& object) {
 }
 
 void append_list_line(std::string& out, const SceneObject& object) {
-    const std::string_view name = object.name;
-    // Most names need no escape: their bytes are the field.
-    if (std::all_of(name.begin(), name.end(), [](const char ch) {
-            const auto byte = static_cast<unsigned char>(ch);
-            return byte >= 0x20 && byte < 0x7f && byte != '\\';
-        })) {
-        out += name;
-    } else {
-        out += escaped_name(name);
-    }
+    append_escaped_name(out, object.name);
     // Each number behind its tab, in one piece.
     const auto append_field = [&out](auto value) {
         char field[24] = {'\t'};

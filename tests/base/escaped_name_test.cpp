@@ -24,6 +24,9 @@ TEST(EscapedName, NamesStayOneFieldOfOneLine) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(escaped_name(c.name), c.field) << c.field;
+        std::string line = "before\t";
+        append_escaped_name(line, c.name);
+        EXPECT_EQ(line, "before\t" + c.field) << c.field;
     }
 }
 
