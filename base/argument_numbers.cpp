@@ -133,13 +133,19 @@ std::string named_number_error(std::string_view option, std::string_view value) 
     return error;
 }
 
-std::string positive_number_error(std::string_view option, std::string_view value) {
+std::string whole_number_error(std::string_view option, std::string_view value, std::int64_t low,
+                               std::int64_t high) {
     std::string error = "--";
     error += option;
-    error += " needs a whole number from 1 to 2147483647, not \"";
+    error += " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", not \"";
     error += value;
     error += '"';
     return error;
+}
+
+std::string positive_number_error(std::string_view option, std::string_view value) {
+    return whole_number_error(option, value, 1, INT32_MAX);
 }
 
 }  // namespace polyfold

@@ -48,8 +48,12 @@ void set_number_setting(ConversionSettings& settings, std::size_t place, std::in
 // not in the accepted form.
 std::string named_number_error(std::string_view option, std::string_view value);
 
-// The usage error of an option that takes a positive whole number, such as
-// --multiply, whose value is not one.
+// The usage error of an option that takes a whole number from `low` to
+// `high` (`option` without "--"), whose value is not one of them.
+std::string whole_number_error(std::string_view option, std::string_view value, std::int64_t low,
+                               std::int64_t high);
+
+// The same for a positive whole number (1 to 2147483647), such as --multiply.
 std::string positive_number_error(std::string_view option, std::string_view value);
 
 }  // namespace polyfold

@@ -185,8 +185,7 @@ CommandLine parse_command_line(int count, const char* const* args) {
         } else if (name == kThreads.name) {
             options.threads = positive_number(given.value);
             if (options.threads == 0 || options.threads > kMostThreads) {
-                command.error = "--threads needs a whole number from 1 to " +
-                                std::to_string(kMostThreads) + ", not \"" + given.value + "\"";
+                command.error = whole_number_error(name, given.value, 1, kMostThreads);
                 return command;
             }
         } else if (name == kNoCentre.name) {

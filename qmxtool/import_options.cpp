@@ -69,22 +69,6 @@ void add_named_number(CLI::App* command, std::size_t place, const std::string& h
     });
 }
 
-// The usage error of a whole number outside `low` to `high`, in the words
-// of polyfold's --multiply.
-std::string whole_number_error(std::string_view option, std::string_view value, std::int32_t low,
-                               std::int32_t high) {
-    if (low == 1 && high == INT32_MAX) {
-        return positive_number_error(option, value);
-    }
-    std::string error = "--";
-    error += option;
-    error += " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-             ", not \"";
-    error += value;
-    error += '"';
-    return error;
-}
-
 // A whole number of import's own, from `low` to `high`, in decimal digits.
 void add_whole_number(CLI::App* command, const std::string& name, const std::string& value_name,
                       const std::string& help, std::int32_t low, std::int32_t high,
