@@ -110,13 +110,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         ->check(CLI::Validator(check_size, "WxH"))
         ->capture_default_str();
     render
-        ->add_option("--turn", c.turn,
+        ->add_option("--turn", c.view.turn,
                      folded("degrees about the vertical axis, after the tilt; positive shows the "
                             "right side"))
         ->check(CLI::Validator(check_angle, "DEGREES"))
         ->capture_default_str();
     render
-        ->add_option("--tilt", c.tilt,
+        ->add_option("--tilt", c.view.tilt,
                      folded("degrees about the horizontal axis; positive shows the top"))
         ->check(CLI::Validator(check_angle, "DEGREES"))
         ->capture_default_str();
@@ -134,11 +134,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     CLI::Option* offset =
         render->add_option("--z-offset", z_offset, "in place of the file's z_offset")
             ->check(CLI::Validator(check_header_number, "N"));
-    render->add_flag("--fit", c.fit,
+    render->add_flag("--fit", c.view.fit,
                      folded("frames the object: its bounding sphere in the middle, across 85 % "
                             "of the smaller side (chooses eye_distance and z_offset itself, so "
                             "not with --eye-distance or --z-offset)"));
-    render->add_flag("--right-handed", c.right_handed,
+    render->add_flag("--right-handed", c.view.right_handed,
                      folded("draws as right-handed viewers (glTF) draw the same numbers: z "
                             "towards the eye, the mirror image of the default"));
 
@@ -195,19 +195,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         c.kind = CommandKind::import_mesh;
     } else {
         c.kind = CommandKind::render;
-        if (c.fit && (eye->count() > 0 || offset->count() > 0)) {
+        if (c.view.fit && (eye->count() > 0 || offset->count() > 0)) {
             std::cerr << "qmxtool: --fit chooses eye_distance and z_offset itself; give it "
                          "without --eye-distance and --z-offset (see qmxtool render --help)\n";
             result.status = 1;
             return result;
         }
-        std::sscanf(size.c_str(), "%dx%d", &c.width, &c.height);
-        c.z_up = up == "z";
+        std::sscanf(size.c_str(), "%dx%d", &c.view.width, &c.view.height);
+        c.view.z_up = up == "z";
         if (eye->count() > 0) {
-            c.eye_distance = eye_distance;
+            c.view.eye_distance = eye_distance;
         }
         if (offset->count() > 0) {
-            c.z_offset = z_offset;
+            c.view.z_offset = z_offset;
         }
     }
     result.run = true;

@@ -2,12 +2,11 @@
 // import, with its file names and options.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "qmxtool/import.h"
+#include "qmxtool/render.h"
 
 namespace polyfold::qmxtool {
 
@@ -19,16 +18,8 @@ struct Command {
     std::vector<std::string> inputs;  // info's .qmx files
     std::string output;               // export and render: the file to write
     bool json = false;                // info --json
-    int width = 640;                  // render --size WxH
-    int height = 480;
-    double turn = 0;                           // render --turn, degrees about the vertical axis
-    double tilt = 0;                           // render --tilt, degrees about the horizontal axis
-    bool fit = false;                          // render --fit
-    std::optional<std::int32_t> eye_distance;  // render --eye-distance
-    std::optional<std::int32_t> z_offset;      // render --z-offset
-    bool z_up = false;                         // render --up z
-    bool right_handed = false;                 // render --right-handed
-    ImportOptions import;                      // import: its file and options
+    View view;                        // render: --size, --turn, --tilt, --fit, --up, ...
+    ImportOptions import;             // import: its file and options
 };
 
 inline constexpr int kLargestImageSide = 8192;

@@ -27,20 +27,6 @@ namespace {
     polyfold::handle_out_of_memory_before_main("qmxtool: ");
 }
 
-polyfold::qmxtool::View render_view(const polyfold::qmxtool::Command& c) {
-    polyfold::qmxtool::View view;
-    view.width = c.width;
-    view.height = c.height;
-    view.tilt = c.tilt;
-    view.turn = c.turn;
-    view.fit = c.fit;
-    view.eye_distance = c.eye_distance;
-    view.z_offset = c.z_offset;
-    view.z_up = c.z_up;
-    view.right_handed = c.right_handed;
-    return view;
-}
-
 int run(const polyfold::qmxtool::Command& c) {
     using namespace polyfold::qmxtool;
     switch (c.kind) {
@@ -49,7 +35,7 @@ int run(const polyfold::qmxtool::Command& c) {
         case CommandKind::export_mesh:
             return run_export(c.input, c.output);
         case CommandKind::render:
-            return run_render(c.input, c.output, render_view(c));
+            return run_render(c.input, c.output, c.view);
         case CommandKind::import_mesh:
 #ifdef QMXTOOL_IMPORT
             return run_import(c.import);
