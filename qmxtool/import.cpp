@@ -147,10 +147,11 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
                   << " of the mesh's size" << (s.sloppy ? " (sloppy simplifier)" : "") << '\n';
     }
 
-    std::vector<qmx::Triple> positions;
+    // The converter's integers, as the mesh file gets them (before centring).
+    std::vector<Vec3> positions;
     positions.reserve(mesh.positions.size());
     for (const Position& p : mesh.positions) {
-        qmx::Triple t;
+        Vec3 t;
         std::int32_t* out[3] = {&t.x, &t.y, &t.z};
         for (int k = 0; k < 3; ++k) {
             const std::optional<std::int32_t> v =
@@ -174,7 +175,7 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
 
     ObjectDirectory dir;
     ObjectEntry& entry = append_entry(dir, name, 0, 0);
-    for (const qmx::Triple& p : positions) {
+    for (const Vec3& p : positions) {
         append_vertex(dir, entry, p.x, p.y, p.z);
     }
     for (const Triangle& t : mesh.faces) {
@@ -197,20 +198,15 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
     // whole units, and when they are more than a tenth, the warning with the
     // --multiply that keeps them, from the same exact products of the
     // floats' decimal text.
-    std::vector<Vec3> whole;
-    whole.reserve(positions.size());
-    for (const qmx::Triple& p : positions) {
-        whole.push_back({p.x, p.y, p.z});
-    }
     std::vector<FaceCorners> corners;
     corners.reserve(mesh.faces.size());
     for (const Triangle& t : mesh.faces) {
         corners.push_back({static_cast<std::int32_t>(t[0]), static_cast<std::int32_t>(t[1]),
                            static_cast<std::int32_t>(t[2])});
     }
-    const std::int64_t degenerate = count_faces_without_area(whole, corners);
+    const std::int64_t degenerate = count_faces_without_area(positions, corners);
     if (const auto finding = check_face_areas(
-            whole, corners, numbers.multiply,
+            positions, corners, numbers.multiply,
             [&](std::int32_t m) { return positions_at(mesh, m, numbers.scale); })) {
         std::cout << face_area_warning(shown, *finding) << '\n';
     }
