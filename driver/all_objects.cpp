@@ -52,22 +52,6 @@ bool convert_entry(Run& run, const ConversionSettings& settings, ObjectEntry& en
     return false;
 }
 
-// The records of an entry of its own go back when its conversion ends by a
-// runtime error too, without a redraw of the read-out.
-struct ReleaseOnUnwind {
-    ObjectDirectory& directory;
-    ObjectEntry& entry;
-    ~ReleaseOnUnwind() {
-        if (entry.first_vertex == nullptr && entry.first_face == nullptr) {
-            return;
-        }
-        const auto redraw = std::move(directory.on_change);
-        directory.on_change = nullptr;
-        release_records(directory, entry);
-        directory.on_change = redraw;
-    }
-};
-
 }  // namespace
 
 bool convert_all(Run& run, const Options& options) {
@@ -91,15 +75,11 @@ bool convert_all(Run& run, const Options& options) {
     for (const SceneObject& object : run.directory.objects) {
         ConversionSettings settings = run.settings;
         settings.output_path = bases[static_cast<std::size_t>(number)] + ".qmx";
-        ObjectEntry own;
-        const ReleaseOnUnwind release{run.directory, own};
-        ObjectEntry* entry = object.entry;
-        if (object.joined || entry == nullptr) {
-            own = entry_of_its_own(object);
-            entry = &own;
-        }
-        entry->CreateNormals = answer == 'Y';
-        if (convert_entry(run, settings, *entry, ++number, total, written)) {
+        // An object without an entry of its own is converted through the
+        // run's own entry, whose records the run gives back however it ends.
+        ObjectEntry& entry = entry_to_convert(object, run.own_entry);
+        entry.CreateNormals = answer == 'Y';
+        if (convert_entry(run, settings, entry, ++number, total, written)) {
             ++converted;
         }
     }

@@ -20,14 +20,7 @@ Choice choose_object_at_line(Console& console, ObjectDirectory& dir, std::int32_
                              ObjectEntry& own) {
     Choice choice;
     const std::optional<SceneObject> object = find_object_at_line(dir, line);
-    ObjectEntry* entry = nullptr;
-    if (object) {
-        entry = object->entry;
-        if (object->joined || entry == nullptr) {
-            own = entry_of_its_own(*object);
-            entry = &own;
-        }
-    }
+    ObjectEntry* entry = object ? &entry_to_convert(*object, own) : nullptr;
     if (entry == nullptr) {
         error_line(console, "ERROR: No Tri-mesh object at line " + std::to_string(line) + " of " +
                                 shown_file + "!");

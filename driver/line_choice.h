@@ -22,7 +22,7 @@ std::optional<SceneObject> find_object_at_line(const ObjectDirectory& dir, std::
 // `line`: its name is shown behind the prompt as if typed, the normals
 // question is asked unless `normals` answers it, and only that entry gets
 // CreateNormals after Y. An object without an entry of its own is read into
-// `own` (entry_of_its_own). When no object stands at `line`, the error line
+// `own` (entry_to_convert). When no object stands at `line`, the error line
 // comes right below the table and nothing is asked (no_such_object).
 Choice choose_object_at_line(Console& console, ObjectDirectory& dir, std::int32_t line,
                              const std::string& shown_file, std::optional<bool> normals,

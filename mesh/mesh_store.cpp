@@ -374,6 +374,14 @@ void release_all(ObjectDirectory& dir, RedrawRun* run) {
     dir.objects = ObjectList{};
 }
 
+ObjectEntry& entry_to_convert(const SceneObject& object, ObjectEntry& own) {
+    if (object.joined || object.entry == nullptr) {
+        own = entry_of_its_own(object);
+        return own;
+    }
+    return *object.entry;
+}
+
 ObjectEntry entry_of_its_own(const SceneObject& object) {
     ObjectEntry entry;
     entry.Name = object.name;

@@ -240,6 +240,10 @@ struct ObjectDirectory {
 // entry's.
 ObjectEntry entry_of_its_own(const SceneObject& object);
 
+// The entry that converts `object`: the directory's own entry of it, or, for
+// an object without one, `own` made its entry of its own.
+ObjectEntry& entry_to_convert(const SceneObject& object, ObjectEntry& own);
+
 // Allocates an entry, redraws the gauge, fills it and links it at the end.
 ObjectEntry& append_entry(ObjectDirectory& dir, std::string_view name, std::uint64_t line,
                           std::uint64_t offset);
