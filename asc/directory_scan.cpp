@@ -11,11 +11,6 @@ namespace polyfold {
 
 namespace {
 
-// The low 16 bits of a count (a digit run is never negative).
-std::uint16_t low_16_bits(std::int32_t count) {
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(count));
-}
-
 // The threads for the pass: as asked, or as the file's size and the
 // processors make worthwhile. Only a regular file is cut into chunks.
 int threads_for(const ObjectDirectory& dir, int threads) {
@@ -35,12 +30,13 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
                     LenientFinding* lenient_reading) {
     CloseOnUnwind guard{file};
     note_scanned_file(file, dir);
-    std::string remembered;
-    remembered.reserve(kMaxLineLength);
     bool seen = false;
     const FoundHeaderFn take = [&](const FoundHeader& found) {
         seen = true;
-        if (found.name == remembered) {
+        // An object named as the entry made last is joined into it (an empty
+        // name ahead of every entry into none).
+        const std::string_view last_name = dir.last != nullptr ? dir.last->Name : "";
+        if (found.name == last_name) {
             note_joined_object(dir, JoinedObject{
                                         .entry = dir.last,
                                         .line = found.line,
@@ -51,11 +47,7 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
             return;
         }
         ObjectEntry& entry = append_entry(dir, found.name, found.line, found.offset);
-        entry.declared_vertices = found.counts.vertices;
-        entry.declared_faces = found.counts.faces;
-        entry.VertexCount = low_16_bits(found.counts.vertices);
-        entry.FaceCount = low_16_bits(found.counts.faces);
-        remembered = found.name;
+        set_declared_counts(entry, found.counts.vertices, found.counts.faces);
         note_own_object(dir, entry);
     };
     const int chunks = threads_for(dir, threads);

@@ -382,15 +382,19 @@ ObjectEntry& entry_to_convert(const SceneObject& object, ObjectEntry& own) {
     return *object.entry;
 }
 
+void set_declared_counts(ObjectEntry& entry, std::int32_t vertices, std::int32_t faces) {
+    entry.declared_vertices = vertices;
+    entry.declared_faces = faces;
+    entry.VertexCount = low_16_bits(vertices);
+    entry.FaceCount = low_16_bits(faces);
+}
+
 ObjectEntry entry_of_its_own(const SceneObject& object) {
     ObjectEntry entry;
     entry.Name = object.name;
     set_whole_line(entry, object.line);
     entry.line_offset = object.line_offset;
-    entry.VertexCount = object.VertexCount;
-    entry.FaceCount = object.FaceCount;
-    entry.declared_vertices = object.declared_vertices;
-    entry.declared_faces = object.declared_faces;
+    set_declared_counts(entry, object.declared_vertices, object.declared_faces);
     return entry;
 }
 

@@ -101,6 +101,10 @@ struct ObjectEntry {
     VertexIndex vertex_index;
 };
 
+// Sets the counts declared on the entry's Tri-mesh line: whole, and their
+// low 16 bits in VertexCount and FaceCount.
+void set_declared_counts(ObjectEntry& entry, std::int32_t vertices, std::int32_t faces);
+
 // The entry's line number, whole: ObjectLine holds its low 32 bits.
 inline std::uint64_t whole_line(const ObjectEntry& entry) {
     return (std::uint64_t{entry.line_high} << 32) | static_cast<std::uint32_t>(entry.ObjectLine);

@@ -182,10 +182,8 @@ int write_one(const ImportOptions& options, JoinedMesh mesh, const std::string& 
         append_face(dir, entry, static_cast<std::int32_t>(t[0]), static_cast<std::int32_t>(t[1]),
                     static_cast<std::int32_t>(t[2]));
     }
-    entry.VertexCount = static_cast<std::uint16_t>(positions.size());
-    entry.FaceCount = static_cast<std::uint16_t>(mesh.faces.size());
-    entry.declared_vertices = static_cast<std::int32_t>(positions.size());
-    entry.declared_faces = static_cast<std::int32_t>(mesh.faces.size());
+    set_declared_counts(entry, static_cast<std::int32_t>(positions.size()),
+                        static_cast<std::int32_t>(mesh.faces.size()));
     if (!numbers.no_centre && center_mesh(entry) == CenterResult::too_large) {
         release_all(dir);
         return fail(options.input,
