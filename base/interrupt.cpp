@@ -14,10 +14,7 @@ void set_interrupt_action(void (*action)()) {
     registered_action = action;
 }
 
-void poll_interrupt() {
-    if (interrupt_pending == 0) {
-        return;
-    }
+void act_on_interrupt() {
     interrupt_pending = 0;  // the action writes through the console, which polls again
     if (registered_action != nullptr) {
         registered_action();

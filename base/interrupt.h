@@ -16,14 +16,22 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // run by throwing. The console registers its own.
 void set_interrupt_action(void (*action)());
 
-// Notices a pending Ctrl-C and runs the registered action. Cheap when none is
-// pending; long reading loops call it at every buffer refill.
-void poll_interrupt();
-
 // Whether a Ctrl-C is pending, without acting on it: for the scanning
 // threads, which stop and leave the action to the main thread.
 inline bool interrupt_requested() {
     return interrupt_pending.load(std::memory_order_relaxed) != 0;
+}
+
+// Acts on a pending Ctrl-C: clears it, runs the registered action, throws.
+[[noreturn]] void act_on_interrupt();
+
+// Notices a pending Ctrl-C and acts on it. A load of the flag when none is
+// pending, so that long loops may call it at every step (a buffer refill, a
+// redraw of the read-out).
+inline void poll_interrupt() {
+    if (interrupt_requested()) {
+        act_on_interrupt();
+    }
 }
 
 }  // namespace polyfold

@@ -51,9 +51,7 @@ void draw_gauge_at(Console& c, int row, std::int64_t free_kb) {
 }  // namespace
 
 void draw_memory_gauge(Console& c, std::int64_t free_kb) {
-    if (interrupt_requested()) {
-        poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
-    }
+    poll_interrupt();  // the phases that move the gauge notice Ctrl-C here
     draw_gauge_at(c, kGaugeRow, free_kb);
 }
 
@@ -62,9 +60,7 @@ ScreenRowMark mark_cursor_row(const Console& c) {
 }
 
 void draw_memory_gauge_on(Console& c, ScreenRowMark mark, std::int64_t free_kb) {
-    if (interrupt_requested()) {
-        poll_interrupt();
-    }
+    poll_interrupt();
     const std::int64_t row = mark.row - (c.screen.scrolled - mark.scrolled);
     if (row >= 1) {
         draw_gauge_at(c, static_cast<int>(row), free_kb);

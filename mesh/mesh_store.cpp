@@ -133,9 +133,7 @@ void redraw(ObjectDirectory& dir, RedrawRun* run) {
     if (run != nullptr && dir.meter != nullptr) {
         const std::int64_t kb = free_memory_kb(*dir.meter);
         if (kb == run->shown_kb) {
-            if (interrupt_requested()) {
-                poll_interrupt();
-            }
+            poll_interrupt();
             return;
         }
         run->shown_kb = kb;
