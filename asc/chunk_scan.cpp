@@ -128,15 +128,34 @@ bool alike(const Way& a, const Way& b) {
            a.reading.header_in_front == b.reading.header_in_front;
 }
 
+// The object that strict way `s` has just read, kept when the strict
+// reading's objects are handed over; once the ways go alike only the first
+// keeps what it finds.
+void keep_strict_object(Chunk& chunk, int s, const Feed& feed) {
+    if (!feed.lenient && (s == 0 || chunk.strict_shared_from == kNotShared)) {
+        keep(chunk.strict[s].found, chunk.strict[s].reading.name, feed);
+    }
+}
+
+// The object that lenient way `l` has just read: counted in the findings of
+// both strict ways, and kept as keep_strict_object keeps a strict one.
+void note_lenient_object(Chunk& chunk, int l, const Feed& feed) {
+    LenientWay& way = chunk.loose[l];
+    for (int s = 0; s < 2; ++s) {
+        count_lenient_object(chunk.finding[s][l], way.reading, way.behind_header[s]);
+    }
+    if (feed.lenient && (l == 0 || chunk.loose_shared_from == kNotShared)) {
+        keep(way.found, way.reading.name, feed);
+    }
+}
+
 // A line of the chunk, to all four ways.
 void feed_line(Chunk& chunk, const Feed& feed) {
     const bool strict_candidate[2] = {chunk.strict[0].reading.awaits_candidate,
                                       chunk.strict[1].reading.awaits_candidate};
     for (int s = 0; s < 2; ++s) {
-        StrictWay& way = chunk.strict[s];
-        if (read_strictly(way.reading, feed.text) && !feed.lenient &&
-            (s == 0 || chunk.strict_shared_from == kNotShared)) {
-            keep(way.found, way.reading.name, feed);
+        if (read_strictly(chunk.strict[s].reading, feed.text)) {
+            keep_strict_object(chunk, s, feed);
         }
     }
     for (int l = 0; l < 2; ++l) {
@@ -146,12 +165,7 @@ void feed_line(Chunk& chunk, const Feed& feed) {
             way.behind_header[0] = strict_candidate[0];
             way.behind_header[1] = strict_candidate[1];
         } else if (step == LenientStep::object) {
-            for (int s = 0; s < 2; ++s) {
-                count_lenient_object(chunk.finding[s][l], way.reading, way.behind_header[s]);
-            }
-            if (feed.lenient && (l == 0 || chunk.loose_shared_from == kNotShared)) {
-                keep(way.found, way.reading.name, feed);
-            }
+            note_lenient_object(chunk, l, feed);
         }
     }
     // Ways that wait alike go alike from here on: a header line of the chunk
@@ -175,9 +189,8 @@ bool waits_behind(const Way& way) {
 void feed_line_behind(Chunk& chunk, const Feed& feed) {
     for (int s = 0; s < 2; ++s) {
         StrictWay& way = chunk.strict[s];
-        if (waits_behind(way) && read_strictly(way.reading, feed.text) && !feed.lenient &&
-            (s == 0 || chunk.strict_shared_from == kNotShared)) {
-            keep(way.found, way.reading.name, feed);
+        if (waits_behind(way) && read_strictly(way.reading, feed.text)) {
+            keep_strict_object(chunk, s, feed);
         }
     }
     for (int l = 0; l < 2; ++l) {
@@ -195,12 +208,7 @@ void feed_line_behind(Chunk& chunk, const Feed& feed) {
                 way.consumes_next = false;
                 break;
             case LenientStep::object:
-                for (int s = 0; s < 2; ++s) {
-                    count_lenient_object(chunk.finding[s][l], way.reading, way.behind_header[s]);
-                }
-                if (feed.lenient && (l == 0 || chunk.loose_shared_from == kNotShared)) {
-                    keep(way.found, way.reading.name, feed);
-                }
+                note_lenient_object(chunk, l, feed);
                 way.consumes_next = true;
                 break;
         }
