@@ -23,17 +23,23 @@ bool kept(std::int32_t without_area, std::int32_t faces) {
     return std::int64_t{without_area} * 100 <= faces;
 }
 
+// A face whose corners name three of the `count` positions and have no
+// area; `position_at` gives the position at an index.
+template <typename PositionAt>
+bool without_area(std::int32_t a, std::int32_t b, std::int32_t c, std::size_t count,
+                  const PositionAt& position_at) {
+    return names_a_position(a, count) && names_a_position(b, count) && names_a_position(c, count) &&
+           has_no_area(position_at(a), position_at(b), position_at(c));
+}
+
 }  // namespace
 
 std::int32_t count_faces_without_area(std::span<const Vec3> positions,
                                       std::span<const FaceCorners> faces) {
+    const auto position_at = [&](std::int32_t i) { return positions[static_cast<std::size_t>(i)]; };
     std::int32_t count = 0;
     for (const FaceCorners& f : faces) {
-        if (names_a_position(f.a, positions.size()) && names_a_position(f.b, positions.size()) &&
-            names_a_position(f.c, positions.size()) &&
-            has_no_area(positions[static_cast<std::size_t>(f.a)],
-                        positions[static_cast<std::size_t>(f.b)],
-                        positions[static_cast<std::size_t>(f.c)])) {
+        if (without_area(f.a, f.b, f.c, positions.size(), position_at)) {
             ++count;
         }
     }
@@ -80,13 +86,11 @@ std::optional<AreaFinding> check_entry_face_areas(const ObjectEntry& entry, std:
     // Counted on the records themselves: the lists are copied only for the
     // search, which few objects need.
     AreaFinding finding;
-    const std::int32_t vertices = vertex_total(entry);
+    const auto vertices = static_cast<std::size_t>(vertex_total(entry));
+    const auto position_at = [&](std::int32_t i) { return vertex_at(entry, i); };
     for (const FaceRecord* f = entry.first_face; f != nullptr; f = f->next) {
         ++finding.faces;
-        if (names_a_position(f->a, static_cast<std::size_t>(vertices)) &&
-            names_a_position(f->b, static_cast<std::size_t>(vertices)) &&
-            names_a_position(f->c, static_cast<std::size_t>(vertices)) &&
-            has_no_area(vertex_at(entry, f->a), vertex_at(entry, f->b), vertex_at(entry, f->c))) {
+        if (without_area(f->a, f->b, f->c, vertices, position_at)) {
             ++finding.without_area;
         }
     }
