@@ -35,7 +35,8 @@ bool scan_directory(TextFile& file, ObjectDirectory& dir, bool lenient, int thre
         seen = true;
         // An object named as the entry made last is joined into it (an empty
         // name ahead of every entry into none).
-        const std::string_view last_name = dir.last != nullptr ? dir.last->Name : "";
+        const std::string_view last_name =
+            dir.last != nullptr ? std::string_view(dir.last->Name) : std::string_view();
         if (found.name == last_name) {
             note_joined_object(dir, JoinedObject{
                                         .entry = dir.last,
